@@ -1,0 +1,181 @@
+#include "app/mainUnit.h"
+
+#include "bench/benchpainter.h"
+#include "platform/calculator.h"
+#include "platform/displaymode.h"
+#include "platform/fonts.h"
+#include "screens/screens.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+constexpr int kClientWidth = 992;
+constexpr int kClientHeight = 669;
+constexpr int kOuterWidth = 1008;
+constexpr int kOuterHeight = 707;
+
+QFrame *screenPanel(QWidget *parent, const char *name, bool raised)
+{
+    auto *p = new QFrame(parent);
+    p->setObjectName(QLatin1String(name));
+    p->setGeometry(0, 0, kClientWidth, 617);
+    p->setFrameStyle(raised ? (QFrame::Panel | QFrame::Raised) : QFrame::NoFrame);
+    p->setAutoFillBackground(true);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    p->setPalette(pal);
+    return p;
+}
+} // namespace
+
+QString TForm1::caption()
+{
+    return QStringLiteral("  Измерение напряжения на различных участках электрической цепи  "
+                          "(Voltlab, виртуальная лабораторная работа, 2026)");
+}
+
+TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
+    : QWidget(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_pics(pictures), m_services(services)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(caption());
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/voltlab.png")));
+    setFont(arialFont(11));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    const qreal dpr = qApp->devicePixelRatio();
+    m_osn = bench::makeSurface(bench::kOsnSize, dpr);
+    m_shema = bench::makeSurface(bench::kShemaSize, dpr);
+
+    P1 = screenPanel(this, "P1", false);
+    P2 = screenPanel(this, "P2", false);
+    P3 = screenPanel(this, "P3", true);
+    buildTitleScreen(P1, m_pics);
+    buildProcedureScreen(P2, m_pics);
+    m_bench = buildBenchControls(P3, &m_osn, &m_shema, m_pics);
+    m_answers = buildAnswerPanel(P3);
+    buildNavigation();
+    connectHandlers();
+
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    FormDestroy();
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::buildNavigation()
+{
+    auto nav = [this](const char *name, const QString &text, int x) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, 632, 120, 25);
+        b->setFont(arialFont(16));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Button4 = nav("Button4", QStringLiteral("Заставка"), 5);
+    Button1 = nav("Button1", QStringLiteral("Ход работы"), 141);
+    Button2 = nav("Button2", QStringLiteral("Эксперимент"), 277);
+    Button3 = nav("Button3", QStringLiteral("Калькулятор"), 413);
+    Button5 = nav("Button5", QStringLiteral("Закрыть"), 840);
+}
+
+void TForm1::FormCreate()
+{
+    saved_width = m_services.display.width();
+    saved_height = m_services.display.height();
+    m_services.display.set_resolution(1024, 768);
+    // The client area is fixed; the window manager adds the frame around it.
+    setFixedSize(kClientWidth, kClientHeight);
+    P1->show();
+    P2->hide();
+    P3->hide();
+    // The verdict starts empty.
+    m_answers.Lbl_prav->clear();
+    paint_st();
+    reostat();
+}
+
+void TForm1::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    m_services.display.set_resolution(saved_width, saved_height);
+    setFixedSize(kClientWidth, kClientHeight);
+}
+
+void TForm1::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_centred)
+        return;
+    m_centred = true;
+    // Qt learns of the new mode a moment after the change, so centre on what the
+    // display itself reports now.
+    const int w = m_services.display.width();
+    const int h = m_services.display.height();
+    move(std::max(0, (w - kOuterWidth) / 2), std::max(0, (h - kOuterHeight) / 2));
+}
+
+void TForm1::closeEvent(QCloseEvent *e)
+{
+    // A sweep under way sees this and finishes without waiting.
+    m_closing = true;
+    e->accept();
+}
+
+void TForm1::terminate(int signalNumber)
+{
+    m_closing = true;
+    close();
+    QCoreApplication::exit(128 + signalNumber);
+}
+
+void TForm1::showScreen(QFrame *screen)
+{
+    for (QFrame *p : {P1, P2, P3})
+        p->setVisible(p == screen);
+}
+
+void TForm1::Button4Click()
+{
+    showScreen(P1);
+}
+
+void TForm1::Button1Click()
+{
+    showScreen(P2);
+}
+
+void TForm1::Button2Click()
+{
+    showScreen(P3);
+}
+
+void TForm1::Button3Click()
+{
+    m_services.calculator.start();
+}
+
+void TForm1::Button5Click()
+{
+    close();
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "bench/benchcontrols.h"
+#include "bench/circuitmodel.h"
+#include "bench/needlesweep.h"
+#include "bench/pictures.h"
+#include "check/answerpanel.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <cstdint>
+
+class CalculatorLauncher;
+class DisplayMode;
+class QFrame;
+class QPushButton;
+class TickClock;
+
+// The main window: the three screens, the navigation row, and every handler of
+// the bench and the answer panel.
+class TForm1 : public QWidget, private NeedleHost
+{
+    Q_OBJECT
+public:
+    struct Services {
+        DisplayMode &display;
+        TickClock &clock;
+        CalculatorLauncher &calculator;
+    };
+
+    TForm1(const PictureSet &pictures, Services services, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    static QString caption();
+
+    BenchState &state() { return m_state; }
+    const QImage &osnSurface() const { return m_osn; }
+    const QImage &shemaSurface() const { return m_shema; }
+    bool isClosing() const { return m_closing; }
+    bool isSweeping() const { return m_sweepDepth > 0; }
+    std::uint16_t savedWidth() const { return saved_width; }
+    std::uint16_t savedHeight() const { return saved_height; }
+
+    // A termination signal: close at once, even from inside a sweep or a box.
+    void terminate(int signalNumber);
+
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormDestroy();
+
+    // Navigation.
+    void Button4Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button5Click();
+
+    // The bench.
+    void reostat();
+    void paint_st();
+    void ampermetr();
+    void Img_vklClick();
+    void keyMouseUp(int box, int n);
+    void CB1_1MouseUp() { keyMouseUp(1, 1); }
+    void CB1_2MouseUp() { keyMouseUp(1, 2); }
+    void CB1_3MouseUp() { keyMouseUp(1, 3); }
+    void CB1_4MouseUp() { keyMouseUp(1, 4); }
+    void CB2_1MouseUp() { keyMouseUp(2, 1); }
+    void CB2_2MouseUp() { keyMouseUp(2, 2); }
+    void CB2_3MouseUp() { keyMouseUp(2, 3); }
+    void CB2_4MouseUp() { keyMouseUp(2, 4); }
+    void chooseTask(int n);
+    void Button8Click() { chooseTask(1); }
+    void Button9Click() { chooseTask(2); }
+    void Button10Click() { chooseTask(3); }
+
+    // The answer panel.
+    void Button6Click();
+    void Button7Click();
+    void transfer(int task);
+    void Button11Click() { transfer(1); }
+    void Button13Click() { transfer(2); }
+    void Button14Click() { transfer(3); }
+    void Button12Click();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    int needleLeft() const override;
+    void setNeedleLeft(int left) override;
+    void waitStep() override;
+
+    void buildNavigation();
+    void connectHandlers();
+    void showScreen(QFrame *screen);
+
+    const PictureSet &m_pics;
+    Services m_services;
+    BenchState m_state;
+    std::uint16_t saved_width = 0;
+    std::uint16_t saved_height = 0;
+    bool m_destroyed = false;
+    bool m_closing = false;
+    bool m_centred = false;
+    int m_sweepDepth = 0;
+
+    QImage m_osn;
+    QImage m_shema;
+
+    QFrame *P1 = nullptr;
+    QFrame *P2 = nullptr;
+    QFrame *P3 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
+    QPushButton *Button4 = nullptr, *Button5 = nullptr;
+    BenchControls m_bench;
+    AnswerPanel m_answers;
+};
+
+extern TForm1 *Form1;

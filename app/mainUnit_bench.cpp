@@ -1,0 +1,123 @@
+// The bench handlers of the main window: model, drawing, switch, needle, keys, tasks.
+#include "app/mainUnit.h"
+
+#include "bench/benchpainter.h"
+#include "bench/keybox.h"
+#include "bench/surfaceview.h"
+#include "bench/switcharea.h"
+#include "platform/messages.h"
+#include "platform/tickclock.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+
+void TForm1::connectHandlers()
+{
+    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+
+    connect(m_bench.Img_vkl, &QAbstractButton::clicked, this, &TForm1::Img_vklClick);
+    for (int box = 1; box <= 2; ++box)
+        for (int n = 1; n <= 4; ++n)
+            connect(m_bench.keyBox(box, n), &KeyBox::mouseUp, this,
+                    [this, box, n] { keyMouseUp(box, n); });
+    connect(m_bench.Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
+    connect(m_bench.Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
+    connect(m_bench.Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
+
+    connect(m_answers.Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(m_answers.Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(m_answers.Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+    connect(m_answers.Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(m_answers.Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
+    connect(m_answers.Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+}
+
+void TForm1::reostat()
+{
+    circuit::compute(m_state);
+    m_bench.Lbl_Rm1->setText(QString::number(m_state.R1));
+    m_bench.Lbl_Rm1->adjustSize();
+    m_bench.Lbl_Rm2->setText(QString::number(m_state.R2));
+    m_bench.Lbl_Rm2->adjustSize();
+}
+
+void TForm1::paint_st()
+{
+    bench::paintBench(m_state, m_pics, m_osn, m_shema);
+    m_bench.Img_osn->surfaceChanged();
+    m_bench.Img_shema->surfaceChanged();
+    m_bench.Img_vkl->showState(m_state.switch_on == 1);
+}
+
+void TForm1::Img_vklClick()
+{
+    if (m_state.switch_on == 1) {
+        m_answers.Button7->click();
+        m_state.switch_on = 0;
+    } else {
+        m_state.switch_on = 1;
+    }
+    paint_st();
+    ampermetr();
+}
+
+void TForm1::ampermetr()
+{
+    ++m_sweepDepth;
+    needle::sweep(m_state, *this);
+    --m_sweepDepth;
+}
+
+int TForm1::needleLeft() const
+{
+    return m_bench.Img_str->x();
+}
+
+void TForm1::setNeedleLeft(int left)
+{
+    m_bench.Img_str->move(left, m_bench.Img_str->y());
+}
+
+void TForm1::waitStep()
+{
+    // User input waits until the sweep is over, so the needle always comes to
+    // rest where the switch says; window closes and repaints still get through.
+    const std::int64_t start = m_services.clock.ms();
+    while (!m_closing && m_services.clock.ms() - start < needle::kStepMs)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm1::keyMouseUp(int box, int n)
+{
+    KeyBox *clicked = m_bench.keyBox(box, n);
+    bool allIn = true;
+    for (int k = 1; k <= 4; ++k)
+        allIn = allIn && m_bench.keyBox(box, k)->isChecked();
+    if (allIn) {
+        showMessage(this, QStringLiteral("Один из ключей должен быть разомкнут!"));
+        clicked->setChecked(false);
+    }
+    m_state.key(box, n) = clicked->isChecked() ? 1 : 0;
+    if (m_state.switch_on == 1)
+        Img_vklClick();
+    reostat();
+    paint_st();
+    m_answers.Button7->click();
+}
+
+void TForm1::chooseTask(int n)
+{
+    m_state.task = n;
+    m_state.switch_on = 0;
+    paint_st();
+    for (int t = 1; t <= 3; ++t)
+        m_bench.taskButton(t)->setEnabled(t != n);
+    m_answers.Button7->click();
+    setNeedleLeft(m_state.needle_base);
+    reostat();
+}

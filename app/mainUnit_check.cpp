@@ -1,0 +1,68 @@
+// The answer panel's handlers of the main window.
+#include "app/mainUnit.h"
+
+#include "check/answercheck.h"
+#include "platform/messages.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+void setVerdict(QLabel *label, const QColor &colour, const QString &text)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    label->setText(text);
+    label->adjustSize();
+}
+} // namespace
+
+void TForm1::Button6Click()
+{
+    const double expected = answer::expectedVolts(m_state.deflection);
+    const QString readingText = m_answers.Ed_pok->text();
+    const auto reading = answer::parseDecimal(readingText.toStdString());
+    if (!reading) {
+        showError(this, QString::fromStdString(answer::notANumberMessage(readingText.toStdString())));
+        return;
+    }
+    if (answer::isCorrect(m_answers.Ed_cen->text().toStdString(), *reading,
+                          m_answers.Ed_pred->text().toStdString(), expected)) {
+        setVerdict(m_answers.Lbl_prav, QColor(0, 128, 0), QStringLiteral("Правильно"));
+        m_answers.transferButton(m_state.task)->setEnabled(true);
+        ++m_state.pass_count;
+    } else {
+        setVerdict(m_answers.Lbl_prav, QColor(255, 0, 0), QStringLiteral("Неправильно"));
+    }
+}
+
+void TForm1::Button7Click()
+{
+    m_answers.Ed_cen->clear();
+    m_answers.Ed_pok->clear();
+    m_answers.Ed_pred->clear();
+    m_answers.Lbl_prav->clear();
+    m_answers.Lbl_prav->adjustSize();
+}
+
+void TForm1::transfer(int task)
+{
+    m_answers.sumField(task)->setText(m_answers.Ed_pok->text());
+    m_answers.transferButton(task)->setEnabled(false);
+    if (m_state.pass_count == 3) {
+        m_state.pass_count = 0;
+        m_answers.Button12->setEnabled(true);
+    }
+}
+
+void TForm1::Button12Click()
+{
+    for (int t = 1; t <= 3; ++t) {
+        m_answers.sumField(t)->clear();
+        m_answers.transferButton(t)->setEnabled(false);
+    }
+    m_answers.Button12->setEnabled(false);
+    m_state.pass_count = 0;
+}

@@ -1,0 +1,5 @@
+// The resources live in an object library that qt_add_resources attaches to
+// this target; this file only gives the static library a translation unit.
+namespace voltlab_assets {
+int linked = 1;
+}

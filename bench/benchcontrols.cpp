@@ -1,0 +1,106 @@
+#include "bench/benchcontrols.h"
+
+#include "bench/keybox.h"
+#include "bench/surfaceview.h"
+#include "bench/switcharea.h"
+#include "platform/fonts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+QPushButton *BenchControls::taskButton(int task) const
+{
+    return task == 1 ? Button8 : task == 2 ? Button9 : Button10;
+}
+
+namespace {
+
+QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
+{
+    auto *b = new QPushButton(QStringLiteral("задание %1").arg(task), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(672, y, 153, 28);
+    b->setFont(arialFont(24));
+    b->setAccessibleName(QStringLiteral("Задание %1").arg(task));
+    return b;
+}
+
+QLabel *resistanceLabel(QWidget *parent, const char *name, int x, int box)
+{
+    auto *l = new QLabel(QStringLiteral("10"), parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFont(arialFont(24, true));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    pal.setColor(QPalette::Window, parent->palette().color(QPalette::Window));
+    l->setPalette(pal);
+    l->setAutoFillBackground(true);
+    l->setAccessibleName(QStringLiteral("Сопротивление %1-го реостата, Ом").arg(box));
+    l->move(x, 290);
+    l->adjustSize();
+    return l;
+}
+
+} // namespace
+
+BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *shema,
+                                 const PictureSet &pics)
+{
+    BenchControls c;
+    c.GroupBox3 = new QGroupBox(P3);
+    c.GroupBox3->setObjectName(QStringLiteral("GroupBox3"));
+    c.GroupBox3->setGeometry(8, 8, 657, 490);
+
+    // Created back to front: bench surface, click area, needle, labels.
+    c.Img_osn = new SurfaceView(osn, false, c.GroupBox3);
+    c.Img_osn->setObjectName(QStringLiteral("Img_osn"));
+    c.Img_osn->setGeometry(8, 8, 641, 480);
+    c.Img_osn->setAccessibleName(QStringLiteral("Лабораторный стол"));
+
+    c.Img_vkl = new SwitchArea(c.GroupBox3);
+    c.Img_vkl->setObjectName(QStringLiteral("Img_vkl"));
+    c.Img_vkl->setGeometry(56, 358, 65, 60);
+
+    c.Img_str = new QLabel(c.GroupBox3);
+    c.Img_str->setObjectName(QStringLiteral("Img_str"));
+    c.Img_str->setPixmap(QPixmap::fromImage(pics.get(Picture::Img_str)));
+    c.Img_str->setGeometry(250, 65, 10, 42);
+    c.Img_str->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c.Img_str->setAccessibleName(QStringLiteral("Стрелка вольтметра"));
+
+    c.Lbl_Rm1 = resistanceLabel(c.GroupBox3, "Lbl_Rm1", 150, 1);
+    c.Lbl_Rm2 = resistanceLabel(c.GroupBox3, "Lbl_Rm2", 460, 2);
+
+    c.Img_shema = new SurfaceView(shema, true, P3);
+    c.Img_shema->setObjectName(QStringLiteral("Img_shema"));
+    c.Img_shema->setGeometry(672, 328, 310, 165);
+    c.Img_shema->setAccessibleName(QStringLiteral("Схема цепи"));
+
+    c.Button8 = taskButton(P3, "Button8", 16, 1);
+    c.Button9 = taskButton(P3, "Button9", 48, 2);
+    c.Button10 = taskButton(P3, "Button10", 80, 3);
+    c.Button8->setEnabled(false);
+
+    c.Label8 = new QLabel(QStringLiteral("Установка сопротивления \n    R1") +
+                              QString(38, QLatin1Char(' ')) + QStringLiteral("R2"),
+                          P3);
+    c.Label8->setObjectName(QStringLiteral("Label8"));
+    c.Label8->setGeometry(669, 116, 300, 53);
+    c.Label8->setFont(arialFont(16, true, true));
+    c.Label8->setWordWrap(true);
+    c.Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    for (int box = 1; box <= 2; ++box) {
+        for (int n = 1; n <= 4; ++n) {
+            auto *k = new KeyBox(QStringLiteral("ключ %1").arg(n), P3);
+            k->setObjectName(QStringLiteral("CB%1_%2").arg(box).arg(n));
+            k->setGeometry(box == 1 ? 672 : 848, 160 + 24 * (n - 1), box == 1 ? 89 : 97, 17);
+            k->setFont(arialFont(16, true, true));
+            k->setAccessibleName(QStringLiteral("Ключ %1 реостата %2").arg(n).arg(box));
+            c.keys[box - 1][n - 1] = k;
+        }
+    }
+    return c;
+}

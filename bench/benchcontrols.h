@@ -1,0 +1,36 @@
+#pragma once
+
+#include "bench/pictures.h"
+
+#include <QImage>
+
+class KeyBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QWidget;
+class SurfaceView;
+class SwitchArea;
+
+// The experiment screen's bench controls, named as on the form.
+struct BenchControls {
+    QGroupBox *GroupBox3 = nullptr;
+    SurfaceView *Img_osn = nullptr;
+    SwitchArea *Img_vkl = nullptr;
+    QLabel *Img_str = nullptr;
+    QLabel *Lbl_Rm1 = nullptr;
+    QLabel *Lbl_Rm2 = nullptr;
+    SurfaceView *Img_shema = nullptr;
+    QPushButton *Button8 = nullptr;
+    QPushButton *Button9 = nullptr;
+    QPushButton *Button10 = nullptr;
+    QLabel *Label8 = nullptr;
+    KeyBox *keys[2][4] = {};
+
+    KeyBox *keyBox(int box, int n) const { return keys[box - 1][n - 1]; }
+    QPushButton *taskButton(int task) const;
+};
+
+// Builds them on P3 at their places; the two views show the given surfaces.
+BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *shema,
+                                 const PictureSet &pics);

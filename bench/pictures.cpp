@@ -1,0 +1,216 @@
+#include "bench/pictures.h"
+
+#include <QFile>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+
+namespace {
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void jpegFail(j_common_ptr cinfo)
+{
+    auto *err = reinterpret_cast<JpegError *>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void jpegWarn(j_common_ptr cinfo, int level)
+{
+    // A warning (level -1) means corrupt data that libjpeg would paper over with grey.
+    if (level < 0)
+        jpegFail(cinfo);
+}
+
+struct GifSource {
+    const QByteArray *bytes;
+    qsizetype pos;
+};
+
+int gifRead(GifFileType *gif, GifByteType *buf, int len)
+{
+    auto *src = static_cast<GifSource *>(gif->UserData);
+    const qsizetype left = src->bytes->size() - src->pos;
+    const int n = int(std::min<qsizetype>(left, len));
+    if (n > 0)
+        std::memcpy(buf, src->bytes->constData() + src->pos, size_t(n));
+    src->pos += n;
+    return n;
+}
+
+void setError(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+}
+
+} // namespace
+
+namespace {
+// All state lives in the caller's frame, so nothing this frame changes after
+// setjmp is lost by the longjmp out of libjpeg.
+bool jpegDecodeInto(const QByteArray &bytes, jpeg_decompress_struct &cinfo, JpegError &jerr,
+                    QImage &out)
+{
+    if (setjmp(jerr.jump))
+        return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    if (cinfo.output_components != 3 || cinfo.output_width == 0 || cinfo.output_height == 0 ||
+        cinfo.output_width > 16384 || cinfo.output_height > 16384) {
+        std::snprintf(jerr.message, sizeof jerr.message, "unsupported image layout");
+        return false;
+    }
+    out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = out.scanLine(int(cinfo.output_scanline));
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+} // namespace
+
+QImage decodeJpeg(const QByteArray &bytes, QString *error)
+{
+    if (bytes.isEmpty()) {
+        setError(error, QStringLiteral("JPEG: no data"));
+        return {};
+    }
+    jpeg_decompress_struct cinfo;
+    JpegError jerr;
+    jerr.message[0] = '\0';
+    cinfo.err = jpeg_std_error(&jerr.mgr);
+    jerr.mgr.error_exit = jpegFail;
+    jerr.mgr.emit_message = jpegWarn;
+    QImage image;
+    const bool ok = jpegDecodeInto(bytes, cinfo, jerr, image);
+    jpeg_destroy_decompress(&cinfo);
+    if (!ok) {
+        setError(error, QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(jerr.message)));
+        return {};
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QImage decodeGif(const QByteArray &bytes, QString *error)
+{
+    GifSource src{&bytes, 0};
+    int code = 0;
+    std::unique_ptr<GifFileType, void (*)(GifFileType *)> gif(
+        DGifOpen(&src, gifRead, &code), [](GifFileType *g) {
+            int ignored = 0;
+            DGifCloseFile(g, &ignored);
+        });
+    if (!gif) {
+        setError(error, QStringLiteral("GIF: %1").arg(QString::fromUtf8(GifErrorString(code))));
+        return {};
+    }
+    if (DGifSlurp(gif.get()) != GIF_OK) {
+        setError(error,
+                 QStringLiteral("GIF: %1").arg(QString::fromUtf8(GifErrorString(gif->Error))));
+        return {};
+    }
+    if (gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0 || gif->SWidth > 16384 ||
+        gif->SHeight > 16384) {
+        setError(error, QStringLiteral("GIF: no image"));
+        return {};
+    }
+    const SavedImage &frame = gif->SavedImages[0];
+    const GifImageDesc &desc = frame.ImageDesc;
+    const ColorMapObject *map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map || !frame.RasterBits) {
+        setError(error, QStringLiteral("GIF: no colour table"));
+        return {};
+    }
+    GraphicsControlBlock gcb;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    if (DGifSavedExtensionToGCB(gif.get(), 0, &gcb) != GIF_OK)
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+
+    QImage image(gif->SWidth, gif->SHeight, QImage::Format_ARGB32);
+    image.fill(gcb.TransparentColor != NO_TRANSPARENT_COLOR ? qRgba(0, 0, 0, 0)
+                                                             : qRgb(255, 255, 255));
+    for (int y = 0; y < desc.Height; ++y) {
+        const int sy = desc.Top + y;
+        if (sy < 0 || sy >= image.height())
+            continue;
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(sy));
+        const GifByteType *raster = frame.RasterBits + qsizetype(y) * desc.Width;
+        for (int x = 0; x < desc.Width; ++x) {
+            const int sx = desc.Left + x;
+            if (sx < 0 || sx >= image.width())
+                continue;
+            const int index = raster[x];
+            if (index == gcb.TransparentColor) {
+                line[sx] = qRgba(0, 0, 0, 0);
+            } else if (index < map->ColorCount) {
+                const GifColorType &c = map->Colors[index];
+                line[sx] = qRgb(c.Red, c.Green, c.Blue);
+            } else {
+                setError(error, QStringLiteral("GIF: colour index out of range"));
+                return {};
+            }
+        }
+    }
+    return image;
+}
+
+const char *PictureSet::name(Picture p)
+{
+    static const char *const names[kPictureCount] = {
+        "Img_akum", "Img_vk0", "Img_vk1", "Img_l1",  "Img_l0",  "Img_Rm", "Img_kluch",
+        "Img_amp",  "Img_str", "Img_sh1", "Img_sh2", "Img_sh3", "Image1", "Image2"};
+    return names[static_cast<int>(p)];
+}
+
+namespace {
+bool isJpeg(Picture p)
+{
+    return p == Picture::Img_vk0 || p == Picture::Img_vk1 || p == Picture::Img_Rm ||
+           p == Picture::Img_amp || p == Picture::Image2;
+}
+} // namespace
+
+QString PictureSet::resourcePath(Picture p)
+{
+    return QStringLiteral(":/pictures/%1.%2")
+        .arg(QLatin1String(name(p)), isJpeg(p) ? QStringLiteral("jpg") : QStringLiteral("gif"));
+}
+
+bool PictureSet::load(QString *error)
+{
+    for (int i = 0; i < kPictureCount; ++i) {
+        const auto p = static_cast<Picture>(i);
+        QFile file(resourcePath(p));
+        QString why;
+        QImage image;
+        if (!file.open(QIODevice::ReadOnly)) {
+            why = QStringLiteral("not built into the program");
+        } else {
+            const QByteArray bytes = file.readAll();
+            image = isJpeg(p) ? decodeJpeg(bytes, &why) : decodeGif(bytes, &why);
+        }
+        if (image.isNull()) {
+            setError(error, QStringLiteral("Picture %1 cannot be read: %2")
+                                .arg(QLatin1String(name(p)), why));
+            return false;
+        }
+        m_images[size_t(i)] = image;
+    }
+    return true;
+}

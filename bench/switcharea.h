@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QAbstractButton>
+
+// The click area over the switch picture: shows nothing but a focus frame, and
+// is a checkable button to the keyboard and to screen readers (checked = on).
+class SwitchArea : public QAbstractButton
+{
+public:
+    explicit SwitchArea(QWidget *parent);
+    void showState(bool on);
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void nextCheckState() override {}
+};

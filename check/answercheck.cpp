@@ -1,0 +1,65 @@
+#include "check/answercheck.h"
+
+#include <charconv>
+
+namespace answer {
+
+std::optional<double> parseDecimal(std::string_view text)
+{
+    int digits = 0, commas = 0;
+    std::string c_text;
+    c_text.reserve(text.size());
+    for (char ch : text) {
+        if (ch >= '0' && ch <= '9') {
+            ++digits;
+            c_text.push_back(ch);
+        } else if (ch == ',') {
+            ++commas;
+            c_text.push_back('.');
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || commas > 1)
+        return std::nullopt;
+    // from_chars, unlike strtod, ignores the process locale.
+    if (c_text.front() == '.')
+        c_text.insert(c_text.begin(), '0');
+    double value = 0.0;
+    std::from_chars(c_text.data(), c_text.data() + c_text.size(), value);
+    return value;
+}
+
+double expectedVolts(int deflection)
+{
+    const double volts = deflection / 20.0;
+    char buf[64];
+    // Three significant digits first, then two decimals, as the reading is shown.
+    auto res = std::to_chars(buf, buf + sizeof buf, volts, std::chars_format::scientific, 2);
+    double rounded = 0.0;
+    std::from_chars(buf, res.ptr, rounded);
+    res = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, 2);
+    double shown = 0.0;
+    std::from_chars(buf, res.ptr, shown);
+    return shown;
+}
+
+bool isCorrect(std::string_view division, double reading, std::string_view range,
+               double expected)
+{
+    // The band is computed in extended precision and each end rounded to double.
+    const double low = static_cast<double>(static_cast<long double>(reading) - 0.1L);
+    const double high = static_cast<double>(static_cast<long double>(reading) + 0.1L);
+    if (division != "0,25")
+        return false;
+    if (!(low <= expected && expected <= high))
+        return false;
+    return range == "10";
+}
+
+std::string notANumberMessage(std::string_view text)
+{
+    return "'" + std::string(text) + "' is not a valid floating point value.";
+}
+
+} // namespace answer

@@ -1,0 +1,105 @@
+#include "check/answerpanel.h"
+
+#include "check/numericedit.h"
+#include "platform/fonts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+QPushButton *AnswerPanel::transferButton(int task) const
+{
+    return task == 1 ? Button11 : task == 2 ? Button13 : Button14;
+}
+
+QLineEdit *AnswerPanel::sumField(int task) const
+{
+    return task == 1 ? Edit1 : task == 2 ? Edit2 : Edit3;
+}
+
+namespace {
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geometry)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(geometry);
+    l->setFont(arialFont(16, true, true));
+    return l;
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, int x, int y, const QString &accessible)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setGeometry(x, y, 49, 26);
+    e->setFont(arialFont(16, true, true));
+    e->setAccessibleName(accessible);
+    e->setTextMargins(0, 0, 0, 0);
+    NumericKeyFilter::install(e);
+    return e;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &text, QRect geometry,
+                    const QFont &font, const QString &accessible)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setFont(font);
+    b->setAccessibleName(accessible);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+AnswerPanel buildAnswerPanel(QWidget *P3)
+{
+    AnswerPanel a;
+    a.GroupBox4 = new QGroupBox(P3);
+    a.GroupBox4->setObjectName(QStringLiteral("GroupBox4"));
+    a.GroupBox4->setGeometry(8, 504, 977, 105);
+    QWidget *g = a.GroupBox4;
+
+    a.Label13 = label(g, "Label13", QStringLiteral("Цена деления вольтметра:"), {6, 12, 226, 18});
+    a.Ed_cen = edit(g, "Ed_cen", 312, 7, QStringLiteral("Цена деления вольтметра, В/дел"));
+    a.Label5 = label(g, "Label5", QStringLiteral("В/дел"), {365, 12, 44, 18});
+    a.Label2 = label(g, "Label2", QStringLiteral("Текущее показание вольтметра:"), {6, 44, 270, 18});
+    a.Ed_pok = edit(g, "Ed_pok", 312, 39, QStringLiteral("Текущее показание вольтметра, В"));
+    a.Label22 = label(g, "Label22", QStringLiteral("В"), {365, 44, 11, 18});
+    a.Label4 = label(g, "Label4", QStringLiteral("Предел измерения вольтметра:"), {6, 76, 264, 18});
+    a.Ed_pred = edit(g, "Ed_pred", 312, 71, QStringLiteral("Предел измерения вольтметра, В"));
+    a.Label6 = label(g, "Label6", QStringLiteral("В"), {365, 76, 11, 18});
+
+    a.Lbl_prav = label(g, "Lbl_prav", QString(), {445, 12, 0, 18});
+    a.Lbl_prav->setAccessibleName(QStringLiteral("Результат проверки"));
+
+    const QFont big = arialFont(24);
+    a.Button6 = button(g, "Button6", QStringLiteral("Проверить"), {440, 38, 153, 28}, big,
+                       QStringLiteral("Проверить"));
+    a.Button7 = button(g, "Button7", QStringLiteral("Сброс"), {440, 70, 153, 28}, big,
+                       QStringLiteral("Сброс ответов"));
+
+    a.Edit1 = edit(g, "Edit1", 656, 7, QStringLiteral("U1, В"));
+    a.Label7 = label(g, "Label7", QStringLiteral(" +                ="), {708, 12, 86, 18});
+    a.Edit2 = edit(g, "Edit2", 728, 7, QStringLiteral("U2, В"));
+    a.Edit3 = edit(g, "Edit3", 800, 7, QStringLiteral("U, В"));
+    const QFont caret = arialFont(24, true, true);
+    a.Button11 = button(g, "Button11", QStringLiteral("^"), {656, 38, 49, 26}, caret,
+                        QStringLiteral("Перенести показание в U1"));
+    a.Button13 = button(g, "Button13", QStringLiteral("^"), {728, 38, 49, 26}, caret,
+                        QStringLiteral("Перенести показание в U2"));
+    a.Button14 = button(g, "Button14", QStringLiteral("^"), {800, 38, 49, 26}, caret,
+                        QStringLiteral("Перенести показание в U"));
+    a.Button12 = button(g, "Button12", QStringLiteral("Сброс"), {656, 70, 193, 28}, big,
+                        QStringLiteral("Сброс суммы"));
+
+    for (QWidget *w : {static_cast<QWidget *>(a.Edit1), static_cast<QWidget *>(a.Edit2),
+                       static_cast<QWidget *>(a.Edit3), static_cast<QWidget *>(a.Button11),
+                       static_cast<QWidget *>(a.Button13), static_cast<QWidget *>(a.Button14),
+                       static_cast<QWidget *>(a.Button12)})
+        w->setEnabled(false);
+    return a;
+}

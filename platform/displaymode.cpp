@@ -1,0 +1,36 @@
+#include "platform/displaymode.h"
+
+#include "platform/displaymode_x11.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+std::uint16_t clamp16(int v)
+{
+    return static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
+}
+} // namespace
+
+std::uint16_t FixedDisplayMode::width() const
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? clamp16(s->size().width()) : 0;
+}
+
+std::uint16_t FixedDisplayMode::height() const
+{
+    const QScreen *s = QGuiApplication::primaryScreen();
+    return s ? clamp16(s->size().height()) : 0;
+}
+
+std::unique_ptr<DisplayMode> createSystemDisplayMode()
+{
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        if (auto x11 = X11DisplayMode::open())
+            return x11;
+    }
+    return std::make_unique<FixedDisplayMode>();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+// The display mode of the primary screen. A change the platform refuses is
+// ignored: the program then runs at whatever mode the display has.
+class DisplayMode
+{
+public:
+    virtual ~DisplayMode() = default;
+    virtual std::uint16_t width() const = 0;
+    virtual std::uint16_t height() const = 0;
+    virtual void set_resolution(std::uint16_t width, std::uint16_t height) = 0;
+};
+
+// Reports the primary screen's size and never changes it (Wayland, offscreen).
+class FixedDisplayMode : public DisplayMode
+{
+public:
+    std::uint16_t width() const override;
+    std::uint16_t height() const override;
+    void set_resolution(std::uint16_t, std::uint16_t) override {}
+};
+
+// The X11 implementation when the application runs on X, the fixed one otherwise.
+std::unique_ptr<DisplayMode> createSystemDisplayMode();

@@ -1,0 +1,26 @@
+#include "platform/messages.h"
+
+#include "platform/apptitle.h"
+
+#include <QMessageBox>
+
+namespace {
+void showBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox box(icon, applicationTitle(), text, QMessageBox::Ok, parent);
+    box.setObjectName(icon == QMessageBox::Critical ? QStringLiteral("errorBox")
+                                                    : QStringLiteral("messageBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+} // namespace
+
+void showMessage(QWidget *parent, const QString &text)
+{
+    showBox(parent, QMessageBox::NoIcon, text);
+}
+
+void showError(QWidget *parent, const QString &text)
+{
+    showBox(parent, QMessageBox::Critical, text);
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Modal boxes with an OK button and the application title as caption.
+void showMessage(QWidget *parent, const QString &text);
+void showError(QWidget *parent, const QString &text);

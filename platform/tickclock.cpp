@@ -1,0 +1,9 @@
+#include "platform/tickclock.h"
+
+#include <chrono>
+
+std::int64_t SteadyTickClock::ms() const
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}

@@ -1,0 +1,115 @@
+#include "screens/screens.h"
+
+#include "platform/fonts.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QStringList>
+
+const char *const kAimText =
+    "Цель работы: измерить напряжение на участке цепи, состоящем из двух последовательно "
+    "соединенных спиралей, и сравнить его с напряжением на концах каждой спирали.";
+
+const char *const kInstructionLines[7] = {
+    "Предполагается измерить напряжение на первой спирали U1, на второй спирали U2 и на двух "
+    "спиралях вместе U.",
+    "Теория предсказывает следующее соотношение: U=U1+U2.",
+    "1. Установите с помощью ключей сопротивление первого и второго реостатов.",
+    "2. Запустите задания 1, 2 и 3.",
+    "3. В каждом задании определите напряжение с помощью вольтметра.",
+    "4. Убедитесь в справедливости U=U1+U2.",
+    "5. Вывод:  напряжение на концах двух соединенных последовательно проводников равно сумме "
+    "напряжений на каждом из них.",
+};
+
+namespace {
+
+// A white rectangle outlined in the active title bar's colour.
+class Shape : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Active, QPalette::Highlight), 1));
+        p.setBrush(Qt::white);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+};
+
+QLabel *picture(QWidget *parent, const char *name, const QImage &image, QPoint at)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setPixmap(QPixmap::fromImage(image));
+    l->setGeometry(QRect(at, image.size()));
+    return l;
+}
+
+QLabel *text(QWidget *parent, const char *name, const QString &s, QRect geometry,
+             const QFont &font)
+{
+    auto *l = new QLabel(s, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(geometry);
+    l->setFont(font);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return l;
+}
+
+} // namespace
+
+void buildTitleScreen(QWidget *P1, const PictureSet &pics)
+{
+    text(P1, "Label1", QStringLiteral("Лабораторная работа"), {144, 16, 215, 24}, arialFont(21));
+
+    auto *g = new QGroupBox(P1);
+    g->setObjectName(QStringLiteral("GroupBox2"));
+    g->setGeometry(8, 104, 977, 385);
+
+    auto *shape = new Shape(g);
+    shape->setObjectName(QStringLiteral("Shape1"));
+    shape->setGeometry(80, 8, 244, 246);
+
+    picture(g, "Image1", pics.get(Picture::Image1), {352, 18})
+        ->setAccessibleName(QStringLiteral(
+            "Измерение напряжения на различных участках электрической цепи"));
+    picture(g, "Image2", pics.get(Picture::Image2), {85, 13})
+        ->setAccessibleName(QStringLiteral("Вольтметр"));
+}
+
+void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
+{
+    auto *g = new QGroupBox(P2);
+    g->setObjectName(QStringLiteral("GroupBox1"));
+    g->setGeometry(8, 8, 977, 601);
+
+    QLabel *heading = text(g, "Label3", QStringLiteral("Ход работы:"), {16, 16, 130, 24},
+                           arialFont(21, false, true));
+    QPalette pal = heading->palette();
+    pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    heading->setPalette(pal);
+
+    QLabel *aim = text(g, "Label9", QString::fromUtf8(kAimText), {8, 40, 961, 273}, arialFont(19));
+    aim->setWordWrap(true);
+
+    picture(g, "Img_sh1", pics.get(Picture::Img_sh1), {16, 96})
+        ->setAccessibleName(QStringLiteral("Схема: вольтметр подключён к R1"));
+    picture(g, "Img_sh2", pics.get(Picture::Img_sh2), {320, 96})
+        ->setAccessibleName(QStringLiteral("Схема: вольтметр подключён к R2"));
+    picture(g, "Img_sh3", pics.get(Picture::Img_sh3), {624, 96})
+        ->setAccessibleName(QStringLiteral("Схема: вольтметр подключён к R1 и R2"));
+
+    QStringList lines;
+    for (const char *line : kInstructionLines)
+        lines << QString::fromUtf8(line);
+    QLabel *steps = text(g, "Label10", lines.join(QLatin1Char('\n')), {8, 320, 953, 201},
+                         arialFont(19));
+    steps->setWordWrap(true);
+}
