@@ -1,0 +1,229 @@
+// The built-in pictures: each decodes to its size and transparency, and the
+// decoders turn damaged bytes into an error rather than a crash.
+#include "bench/pictures.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+QByteArray bytesOf(Picture p)
+{
+    QFile f(PictureSet::resourcePath(p));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+bool isJpegName(Picture p)
+{
+    return PictureSet::resourcePath(p).endsWith(QLatin1String(".jpg"));
+}
+
+QImage decode(Picture p, const QByteArray &bytes, QString *error)
+{
+    return isJpegName(p) ? decodeJpeg(bytes, error) : decodeGif(bytes, error);
+}
+
+int transparentPixels(const QImage &img)
+{
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            n += qAlpha(img.pixel(x, y)) == 0;
+    return n;
+}
+
+bool isDark(QRgb c)
+{
+    return qAlpha(c) == 255 && qGray(c) < 110;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Picture)
+
+class TestPictures : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sizesAndTransparency_data();
+    void sizesAndTransparency();
+    void wholeSetLoads();
+    void meterScaleMarks();
+    void needleIsTaperedAndCentred();
+    void plugTopLeftIsThePlug();
+    void damagedBytesGiveAnError_data();
+    void damagedBytesGiveAnError();
+    void corruptedBytesNeverCrash_data();
+    void corruptedBytesNeverCrash();
+};
+
+void TestPictures::sizesAndTransparency_data()
+{
+    QTest::addColumn<Picture>("picture");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("transparent");
+    QTest::newRow("Img_akum") << Picture::Img_akum << QSize(166, 146) << true;
+    QTest::newRow("Img_vk0") << Picture::Img_vk0 << QSize(103, 103) << false;
+    QTest::newRow("Img_vk1") << Picture::Img_vk1 << QSize(103, 103) << false;
+    QTest::newRow("Img_l1") << Picture::Img_l1 << QSize(127, 142) << true;
+    QTest::newRow("Img_l0") << Picture::Img_l0 << QSize(53, 69) << false;
+    QTest::newRow("Img_Rm") << Picture::Img_Rm << QSize(228, 109) << false;
+    QTest::newRow("Img_kluch") << Picture::Img_kluch << QSize(17, 37) << true;
+    QTest::newRow("Img_amp") << Picture::Img_amp << QSize(248, 159) << false;
+    QTest::newRow("Img_str") << Picture::Img_str << QSize(10, 42) << true;
+    QTest::newRow("Img_sh1") << Picture::Img_sh1 << QSize(302, 177) << true;
+    QTest::newRow("Img_sh2") << Picture::Img_sh2 << QSize(302, 177) << true;
+    QTest::newRow("Img_sh3") << Picture::Img_sh3 << QSize(302, 177) << true;
+    QTest::newRow("Image1") << Picture::Image1 << QSize(496, 124) << true;
+    QTest::newRow("Image2") << Picture::Image2 << QSize(234, 236) << false;
+}
+
+void TestPictures::sizesAndTransparency()
+{
+    QFETCH(Picture, picture);
+    QFETCH(QSize, size);
+    QFETCH(bool, transparent);
+    const QByteArray bytes = bytesOf(picture);
+    QVERIFY(!bytes.isEmpty());
+    QString error;
+    const QImage img = decode(picture, bytes, &error);
+    QVERIFY2(!img.isNull(), qPrintable(error));
+    QCOMPARE(img.size(), size);
+    const int clear = transparentPixels(img);
+    if (transparent) {
+        QVERIFY(clear > 0);
+        QVERIFY(clear < size.width() * size.height());
+    } else {
+        QCOMPARE(clear, 0);
+    }
+    // Binary transparency: no half-transparent fringe.
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const int a = qAlpha(img.pixel(x, y));
+            QVERIFY(a == 0 || a == 255);
+        }
+}
+
+void TestPictures::wholeSetLoads()
+{
+    PictureSet set;
+    QString error;
+    QVERIFY2(set.load(&error), qPrintable(error));
+    for (int i = 0; i < kPictureCount; ++i)
+        QVERIFY(!set.get(static_cast<Picture>(i)).isNull());
+}
+
+void TestPictures::meterScaleMarks()
+{
+    QString error;
+    const QImage amp = decodeJpeg(bytesOf(Picture::Img_amp), &error);
+    QVERIFY2(!amp.isNull(), qPrintable(error));
+    // The needle's tip reaches y = 57; the marks it reads stand just there, every
+    // 5 px from x = 25 (0 V) to x = 225 (10 V), with light face between them.
+    auto darkNear = [&](int x) {
+        for (int y = 50; y <= 64; ++y)
+            if (isDark(amp.pixel(x, y)))
+                return true;
+        return false;
+    };
+    for (int k = 0; k <= 40; ++k)
+        QVERIFY2(darkNear(25 + 5 * k), qPrintable(QStringLiteral("no mark at %1").arg(25 + 5 * k)));
+    QVERIFY(!darkNear(23) || !darkNear(22));
+    QVERIFY(!darkNear(228));
+    // The dark lower part carries the terminals.
+    QVERIFY(qGray(amp.pixel(5, 150)) < 100);
+}
+
+void TestPictures::needleIsTaperedAndCentred()
+{
+    QString error;
+    const QImage str = decodeGif(bytesOf(Picture::Img_str), &error);
+    QVERIFY2(!str.isNull(), qPrintable(error));
+    auto opaqueWidth = [&](int y, int &first, int &last) {
+        first = -1;
+        last = -1;
+        for (int x = 0; x < str.width(); ++x)
+            if (qAlpha(str.pixel(x, y)) == 255) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        return first < 0 ? 0 : last - first + 1;
+    };
+    int f = 0, l = 0;
+    const int top = opaqueWidth(1, f, l);
+    QVERIFY(top >= 1 && top <= 3);
+    QVERIFY(f >= 3 && l <= 6);
+    const int base = opaqueWidth(41, f, l);
+    QVERIFY(base >= 8);
+    QVERIFY(top < base);
+}
+
+void TestPictures::plugTopLeftIsThePlug()
+{
+    QString error;
+    const QImage plug = decodeGif(bytesOf(Picture::Img_kluch), &error);
+    QVERIFY2(!plug.isNull(), qPrintable(error));
+    // The grip fills the top of the picture; the pin tapers to the bottom.
+    int topOpaque = 0, bottomOpaque = 0;
+    for (int x = 0; x < plug.width(); ++x) {
+        topOpaque += qAlpha(plug.pixel(x, 3)) == 255;
+        bottomOpaque += qAlpha(plug.pixel(x, 35)) == 255;
+    }
+    QVERIFY(topOpaque >= 12);
+    QVERIFY(bottomOpaque >= 1 && bottomOpaque < topOpaque);
+}
+
+void TestPictures::damagedBytesGiveAnError_data()
+{
+    QTest::addColumn<Picture>("picture");
+    QTest::addColumn<int>("keep"); // percent of the file kept
+    for (Picture p : {Picture::Img_amp, Picture::Image2, Picture::Img_akum, Picture::Img_sh1})
+        for (int keep : {0, 1, 10, 50, 90})
+            QTest::addRow("%s, %d%%", PictureSet::name(p), keep) << p << keep;
+}
+
+void TestPictures::damagedBytesGiveAnError()
+{
+    QFETCH(Picture, picture);
+    QFETCH(int, keep);
+    const QByteArray bytes = bytesOf(picture);
+    QString error;
+    const QImage img = decode(picture, bytes.left(bytes.size() * keep / 100), &error);
+    QVERIFY(img.isNull());
+    QVERIFY(!error.isEmpty());
+}
+
+void TestPictures::corruptedBytesNeverCrash_data()
+{
+    QTest::addColumn<Picture>("picture");
+    QTest::addColumn<int>("seed");
+    for (Picture p : {Picture::Img_Rm, Picture::Img_l1, Picture::Image1})
+        for (int seed = 1; seed <= 20; ++seed)
+            QTest::addRow("%s, seed %d", PictureSet::name(p), seed) << p << seed;
+}
+
+void TestPictures::corruptedBytesNeverCrash()
+{
+    QFETCH(Picture, picture);
+    QFETCH(int, seed);
+    QByteArray bytes = bytesOf(picture);
+    QRandomGenerator rng{quint32(seed)};
+    // Damage the header on some seeds and the image data on the others.
+    const int flips = 1 + int(rng.bounded(8));
+    for (int i = 0; i < flips; ++i) {
+        const qsizetype at = seed % 3 == 0 ? qsizetype(rng.bounded(int(std::min<qsizetype>(40, bytes.size()))))
+                                           : qsizetype(rng.bounded(int(bytes.size())));
+        bytes[at] = char(rng.bounded(256));
+    }
+    QString error;
+    const QImage img = decode(picture, bytes, &error);
+    if (img.isNull())
+        QVERIFY(!error.isEmpty());
+    else
+        QVERIFY(!img.size().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestPictures)
+#include "tst_pictures.moc"
