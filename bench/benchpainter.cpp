@@ -60,6 +60,9 @@ void paintBench(const BenchState &s, const PictureSet &pics, QImage &osn, QImage
             if (s.key(box, n) == 1)
                 p.drawImage(QPoint(plugX(box, n), 197), pics.get(Picture::Img_kluch));
 
+    // Lines run through pixel centres, so a 3-px wire covers the row above and
+    // below its own at any device pixel ratio.
+    p.translate(0.5, 0.5);
     p.setPen(QPen(clSilver, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.setBrush(clWhite);
     polyline(p, {{244, 374}, {180, 374}, {180, 384}, {133, 384}});

@@ -2,6 +2,7 @@
 
 #include "check/numericedit.h"
 #include "platform/fonts.h"
+#include "platform/layout.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -24,8 +25,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geom
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setGeometry(geometry);
     l->setFont(arialFont(16, true, true));
+    placeLabel(l, geometry);
     return l;
 }
 

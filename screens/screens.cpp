@@ -1,6 +1,7 @@
 #include "screens/screens.h"
 
 #include "platform/fonts.h"
+#include "platform/layout.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -57,9 +58,9 @@ QLabel *text(QWidget *parent, const char *name, const QString &s, QRect geometry
     auto *l = new QLabel(s, parent);
     l->setObjectName(QLatin1String(name));
     l->setTextFormat(Qt::PlainText);
-    l->setGeometry(geometry);
     l->setFont(font);
     l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setGeometry(geometry);
     return l;
 }
 
@@ -67,7 +68,8 @@ QLabel *text(QWidget *parent, const char *name, const QString &s, QRect geometry
 
 void buildTitleScreen(QWidget *P1, const PictureSet &pics)
 {
-    text(P1, "Label1", QStringLiteral("Лабораторная работа"), {144, 16, 215, 24}, arialFont(21));
+    placeLabel(text(P1, "Label1", QStringLiteral("Лабораторная работа"), {}, arialFont(21)),
+               {144, 16, 215, 24});
 
     auto *g = new QGroupBox(P1);
     g->setObjectName(QStringLiteral("GroupBox2"));
@@ -90,8 +92,8 @@ void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
     g->setObjectName(QStringLiteral("GroupBox1"));
     g->setGeometry(8, 8, 977, 601);
 
-    QLabel *heading = text(g, "Label3", QStringLiteral("Ход работы:"), {16, 16, 130, 24},
-                           arialFont(21, false, true));
+    QLabel *heading = text(g, "Label3", QStringLiteral("Ход работы:"), {}, arialFont(21, false, true));
+    placeLabel(heading, {16, 16, 130, 24});
     QPalette pal = heading->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
     heading->setPalette(pal);

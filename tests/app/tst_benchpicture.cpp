@@ -1,0 +1,219 @@
+// The bench drawing read back from the surface's pixels at the bench's coordinates.
+#include "windowfixture.h"
+
+#include "bench/benchpainter.h"
+#include "bench/surfaceview.h"
+
+namespace {
+const QRgb silver = 0xc0c0c0;
+const QRgb white = 0xffffff;
+
+// A picture as drawn over white, at (x, y) of it.
+QRgb over(const QImage &pic, int x, int y)
+{
+    const QRgb c = pic.pixel(x, y);
+    return qAlpha(c) == 0 ? white : (c & 0xffffff);
+}
+
+bool regionIs(const Window &w, const QImage &pic, QPoint at, QRect part)
+{
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
+            if (w.bench(at.x() + x, at.y() + y) != over(pic, x, y))
+                return false;
+    return true;
+}
+} // namespace
+
+class TestBenchPicture : public QObject
+{
+    Q_OBJECT
+private slots:
+    void surfacesKeepTheirLogicalSize();
+    void wires();
+    void leadsAndDots_data();
+    void leadsAndDots();
+    void plugs();
+    void lampAndSwitch();
+    void schematicSeeThrough();
+    void redrawLeavesNothingBehind();
+    void resistanceLabels();
+};
+
+void TestBenchPicture::surfacesKeepTheirLogicalSize()
+{
+    Window w;
+    const QImage &osn = w.form->osnSurface();
+    QCOMPARE(osn.deviceIndependentSize().toSize(), QSize(641, 480));
+    QCOMPARE(osn.devicePixelRatio(), qApp->devicePixelRatio());
+    QCOMPARE(w.form->shemaSurface().deviceIndependentSize().toSize(), QSize(310, 165));
+    QCOMPARE(w.get("Img_osn")->geometry(), QRect(8, 8, 641, 480));
+    QCOMPARE(w.get("GroupBox3")->geometry(), QRect(8, 8, 657, 490));
+    QCOMPARE(w.get("Img_shema")->geometry(), QRect(672, 328, 310, 165));
+    // The view shows exactly the surface.
+    w.click("Button2");
+    const QImage shown = w.get("Img_osn")->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown, osn.convertToFormat(QImage::Format_RGB32));
+}
+
+void TestBenchPicture::wires()
+{
+    Window w;
+    const QPoint on[] = {{210, 374}, {180, 379}, {150, 384}, {15, 300}, {20, 384}, {45, 221},
+                         {300, 221}, {340, 221}, {600, 221}, {620, 300}, {570, 470},
+                         {500, 470}, {450, 420}, {420, 374}};
+    for (QPoint p : on)
+        QVERIFY2(w.bench(p.x(), p.y()) == silver,
+                 qPrintable(QStringLiteral("no wire at %1,%2").arg(p.x()).arg(p.y())));
+    // The pen is three pixels wide, centred on the line.
+    QCOMPARE(w.bench(300, 220), silver);
+    QCOMPARE(w.bench(300, 222), silver);
+    QCOMPARE(w.bench(300, 218), white);
+    QCOMPARE(w.bench(300, 224), white);
+}
+
+void TestBenchPicture::leadsAndDots_data()
+{
+    QTest::addColumn<int>("task");
+    QTest::addColumn<int>("minusX");
+    QTest::addColumn<int>("plusX");
+    QTest::newRow("task 1") << 1 << 32 << 320;
+    QTest::newRow("task 2") << 2 << 320 << 602;
+    QTest::newRow("task 3") << 3 << 32 << 602;
+}
+
+void TestBenchPicture::leadsAndDots()
+{
+    QFETCH(int, task);
+    QFETCH(int, minusX);
+    QFETCH(int, plusX);
+    Window w;
+    w.state().task = task;
+    w.form->paint_st();
+    // Down from each terminal, along y = 170, and down to the wire.
+    QCOMPARE(w.bench(289, 150), silver);
+    QCOMPARE(w.bench(404, 150), silver);
+    QCOMPARE(w.bench((289 + minusX) / 2, 170), silver);
+    QCOMPARE(w.bench((404 + plusX) / 2, 170), silver);
+    QCOMPARE(w.bench(minusX, 195), silver);
+    QCOMPARE(w.bench(plusX, 195), silver);
+    for (int x : {32, 320, 602}) {
+        const bool used = x == minusX || x == plusX;
+        QCOMPARE(w.bench(x, 195) == silver, used);
+        // A dot is a white eye in a silver ring, where the bare wire would be silver.
+        QCOMPARE(w.bench(x + 1, 221) == white, used);
+        if (used) {
+            QCOMPARE(w.bench(x + 1, 218), silver);
+            QCOMPARE(w.bench(x - 2, 221), silver);
+        }
+    }
+    const Picture expected[] = {Picture::Img_sh1, Picture::Img_sh2, Picture::Img_sh3};
+    const QImage &sh = testPictures().get(expected[task - 1]);
+    const QImage &shema = w.form->shemaSurface();
+    const qreal dpr = shema.devicePixelRatio();
+    for (int y = 0; y < 165; y += 3)
+        for (int x = 0; x < 302; x += 3)
+            QCOMPARE(shema.pixel(int(x * dpr), int(y * dpr)) & 0xffffff, over(sh, x, y));
+}
+
+void TestBenchPicture::plugs()
+{
+    Window w;
+    const QImage &plug = testPictures().get(Picture::Img_kluch);
+    const QPoint grip(8, 3); // a pixel of the plug above the box top
+    QVERIFY(qAlpha(plug.pixel(grip)) == 255);
+    auto plugAt = [&](int x) { return w.bench(x + grip.x(), 197 + grip.y()) == over(plug, grip.x(), grip.y()); };
+    const int xs[2][4] = {{89, 133, 176, 220}, {399, 443, 486, 530}};
+    for (int box = 0; box < 2; ++box)
+        for (int n = 0; n < 4; ++n)
+            QVERIFY(!plugAt(xs[box][n]));
+    w.state().key2_1 = w.state().key2_2 = w.state().key2_3 = 1;
+    w.form->paint_st();
+    for (int n = 0; n < 4; ++n) {
+        QVERIFY(!plugAt(xs[0][n]));
+        QCOMPARE(plugAt(xs[1][n]), n < 3);
+    }
+    // Above the box top the plug stands on white.
+    QVERIFY(regionIs(w, plug, {399, 197}, {0, 0, 17, 13}));
+}
+
+void TestBenchPicture::lampAndSwitch()
+{
+    Window w;
+    const PictureSet &pics = testPictures();
+    QVERIFY(regionIs(w, pics.get(Picture::Img_l0), {517, 358}, {0, 0, 53, 69}));
+    QVERIFY(regionIs(w, pics.get(Picture::Img_vk0), {30, 332}, {10, 10, 80, 40}));
+    QVERIFY(regionIs(w, pics.get(Picture::Img_akum), {230, 332}, {20, 0, 120, 40}));
+    QVERIFY(regionIs(w, pics.get(Picture::Img_amp), {222, 0}, {0, 0, 60, 130}));
+    QVERIFY(regionIs(w, pics.get(Picture::Img_Rm), {50, 210}, {20, 20, 60, 80}));
+    QVERIFY(regionIs(w, pics.get(Picture::Img_Rm), {360, 210}, {20, 20, 60, 80}));
+    w.state().switch_on = 1;
+    w.form->paint_st();
+    QVERIFY(regionIs(w, pics.get(Picture::Img_l1), {480, 332}, {37, 26, 53, 69}));
+    QVERIFY(!regionIs(w, pics.get(Picture::Img_l0), {517, 358}, {0, 0, 53, 69}));
+    QVERIFY(regionIs(w, pics.get(Picture::Img_vk1), {30, 332}, {10, 10, 80, 40}));
+}
+
+void TestBenchPicture::schematicSeeThrough()
+{
+    Window w;
+    w.click("Button2");
+    auto *view = w.get<SurfaceView>("Img_shema");
+    const QImage shown = view->grab().toImage();
+    const QColor face = w.get("P3")->palette().color(QPalette::Window);
+    // Right of the 302-px diagram the surface is white, so the panel shows through.
+    QCOMPARE(shown.pixelColor(int(306 * shown.devicePixelRatio()), 20), face);
+    QVERIFY(face != QColor(Qt::white));
+    // The diagram's own lines are there.
+    const QImage &surface = w.form->shemaSurface();
+    int drawn = 0;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+            if ((surface.pixel(x, y) & 0xffffff) != white) {
+                ++drawn;
+                QCOMPARE(view->shown().pixel(x, y), surface.pixel(x, y));
+            }
+    QVERIFY(drawn > 200);
+}
+
+void TestBenchPicture::redrawLeavesNothingBehind()
+{
+    Window w;
+    w.state().key1_2 = 1;
+    w.state().switch_on = 1;
+    w.state().task = 3;
+    w.form->paint_st();
+    const QImage first = w.form->osnSurface().copy();
+    w.form->paint_st();
+    QCOMPARE(w.form->osnSurface(), first);
+
+    // Back to the starting state: the same picture as a fresh window's.
+    w.state().key1_2 = 0;
+    w.state().switch_on = 0;
+    w.state().task = 1;
+    w.form->paint_st();
+    Window fresh(false);
+    QCOMPARE(w.form->osnSurface(), fresh.form->osnSurface());
+    QCOMPARE(w.form->shemaSurface(), fresh.form->shemaSurface());
+}
+
+void TestBenchPicture::resistanceLabels()
+{
+    Window w;
+    auto *l1 = w.get<QLabel>("Lbl_Rm1");
+    auto *l2 = w.get<QLabel>("Lbl_Rm2");
+    QCOMPARE(l1->text(), QString("10"));
+    QCOMPARE(l1->pos(), QPoint(150, 290));
+    QCOMPARE(l2->pos(), QPoint(460, 290));
+    QCOMPARE(l1->font().pixelSize(), 24);
+    QVERIFY(l1->font().bold());
+    QCOMPARE(l1->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    // Sized to the text, in front of the bench.
+    QCOMPARE(l1->size(), l1->sizeHint());
+    QVERIFY(l1->width() >= 20 && l1->width() <= 34);
+    auto *box = w.get("GroupBox3");
+    QVERIFY(box->children().indexOf(l1) > box->children().indexOf(w.get("Img_osn")));
+}
+
+QTEST_MAIN(TestBenchPicture)
+#include "tst_benchpicture.moc"
