@@ -4,6 +4,7 @@
 #include "bench/circuitmodel.h"
 #include "bench/needlesweep.h"
 #include "bench/pictures.h"
+#include "app/inputhold.h"
 #include "check/answerpanel.h"
 
 #include <QImage>
@@ -106,6 +107,7 @@ private:
     bool m_closing = false;
     bool m_centred = false;
     int m_sweepDepth = 0;
+    InputHold m_inputHold;
 
     QImage m_osn;
     QImage m_shema;

@@ -69,7 +69,9 @@ void TForm1::Img_vklClick()
 void TForm1::ampermetr()
 {
     ++m_sweepDepth;
+    m_inputHold.hold();
     needle::sweep(m_state, *this);
+    m_inputHold.release();
     --m_sweepDepth;
 }
 
@@ -85,11 +87,12 @@ void TForm1::setNeedleLeft(int left)
 
 void TForm1::waitStep()
 {
-    // User input waits until the sweep is over, so the needle always comes to
-    // rest where the switch says; window closes and repaints still get through.
+    // User input is held until the sweep is over (m_inputHold), so the needle
+    // always comes to rest where the switch says; closing the window, painting
+    // and signals still get through.
     const std::int64_t start = m_services.clock.ms();
     while (!m_closing && m_services.clock.ms() - start < needle::kStepMs)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QCoreApplication::processEvents();
 }
 
 void TForm1::keyMouseUp(int box, int n)

@@ -1,14 +1,14 @@
 #include "bench/switcharea.h"
 
 #include <QKeyEvent>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
+#include <QPainter>
 
 SwitchArea::SwitchArea(QWidget *parent) : QAbstractButton(parent)
 {
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached with Tab; a mouse click does not leave a frame on the bench.
+    setFocusPolicy(Qt::TabFocus);
     setAccessibleName(QStringLiteral("Выключатель"));
     showState(false);
 }
@@ -23,10 +23,10 @@ void SwitchArea::paintEvent(QPaintEvent *)
 {
     if (!hasFocus())
         return;
-    QStylePainter p(this);
-    QStyleOptionFocusRect opt;
-    opt.initFrom(this);
-    p.drawPrimitive(QStyle::PE_FrameFocusRect, opt);
+    QPainter p(this);
+    QPen pen(palette().color(QPalette::Highlight), 2, Qt::DashLine);
+    p.setPen(pen);
+    p.drawRect(rect().adjusted(1, 1, -2, -2));
 }
 
 void SwitchArea::keyPressEvent(QKeyEvent *e)
