@@ -1,0 +1,155 @@
+// The title and procedure screens: texts, places, pictures, and no behaviour.
+#include "../app/windowfixture.h"
+
+#include "bench/surfaceview.h"
+#include "screens/screens.h"
+
+#include <QGroupBox>
+#include <QPainter>
+
+class TestScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void titleScreen();
+    void procedureTexts();
+    void procedureLayout();
+    void diagramsAreTheSchematicViews();
+    void nothingReacts();
+};
+
+void TestScreens::titleScreen()
+{
+    Window w;
+    auto *label1 = w.get<QLabel>("Label1");
+    QCOMPARE(label1->parentWidget(), w.get("P1"));
+    QCOMPARE(label1->text(), QString("Лабораторная работа"));
+    QCOMPARE(label1->pos(), QPoint(144, 16));
+    QCOMPARE(label1->font().pixelSize(), 21);
+    QVERIFY(label1->width() >= label1->sizeHint().width());
+    QVERIFY(!label1->autoFillBackground());
+    auto *g = w.get<QGroupBox>("GroupBox2");
+    QCOMPARE(g->geometry(), QRect(8, 104, 977, 385));
+    QVERIFY(g->title().isEmpty());
+    QCOMPARE(w.get("Shape1")->geometry(), QRect(80, 8, 244, 246));
+    QCOMPARE(w.get("Image1")->geometry(), QRect(352, 18, 496, 124));
+    QCOMPARE(w.get("Image2")->geometry(), QRect(85, 13, 234, 236));
+    QCOMPARE(w.get("Image1")->parentWidget(), g);
+
+    const QImage shot = g->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    auto at = [&](int x, int y) { return shot.pixelColor(int(x * dpr), int(y * dpr)); };
+    // Shape1: a white margin of 5 px around the photograph, in a coloured outline.
+    QCOMPARE(at(82, 150), QColor(Qt::white));
+    QCOMPARE(at(80, 150), w.form->palette().color(QPalette::Active, QPalette::Highlight));
+    QCOMPARE(at(200, 10), QColor(Qt::white));
+    // The photograph is opaque and where it belongs.
+    const QImage &photo = testPictures().get(Picture::Image2);
+    QCOMPARE(at(85 + 100, 13 + 100).rgb(), photo.pixel(100, 100));
+    // The title's see-through pixels show the frame's face.
+    const QImage &title = testPictures().get(Picture::Image1);
+    QVERIFY(qAlpha(title.pixel(2, 2)) == 0);
+    QCOMPARE(at(352 + 2, 18 + 2), at(349, 20));
+}
+
+void TestScreens::procedureTexts()
+{
+    Window w;
+    QCOMPARE(w.text("Label3"), QString("Ход работы:"));
+    QCOMPARE(w.text("Label9"),
+             QString("Цель работы: измерить напряжение на участке цепи, состоящем из двух "
+                     "последовательно соединенных спиралей, и сравнить его с напряжением на "
+                     "концах каждой спирали."));
+    const QStringList lines = w.text("Label10").split('\n');
+    QCOMPARE(lines.size(), 7);
+    QCOMPARE(lines[0], QString("Предполагается измерить напряжение на первой спирали U1, на "
+                               "второй спирали U2 и на двух спиралях вместе U."));
+    QCOMPARE(lines[1], QString("Теория предсказывает следующее соотношение: U=U1+U2."));
+    QCOMPARE(lines[2], QString("1. Установите с помощью ключей сопротивление первого и второго "
+                               "реостатов."));
+    QCOMPARE(lines[3], QString("2. Запустите задания 1, 2 и 3."));
+    QCOMPARE(lines[4], QString("3. В каждом задании определите напряжение с помощью вольтметра."));
+    QCOMPARE(lines[5], QString("4. Убедитесь в справедливости U=U1+U2."));
+    QCOMPARE(lines[6], QString("5. Вывод:  напряжение на концах двух соединенных "
+                               "последовательно проводников равно сумме напряжений на каждом "
+                               "из них."));
+    QCOMPARE(w.get<QLabel>("Label10")->textFormat(), Qt::PlainText);
+}
+
+void TestScreens::procedureLayout()
+{
+    Window w;
+    QCOMPARE(w.get("GroupBox1")->geometry(), QRect(8, 8, 977, 601));
+    QCOMPARE(w.get("GroupBox1")->parentWidget(), w.get("P2"));
+    auto *heading = w.get<QLabel>("Label3");
+    QCOMPARE(heading->pos(), QPoint(16, 16));
+    QVERIFY(heading->font().italic());
+    QCOMPARE(heading->font().pixelSize(), 21);
+    QCOMPARE(heading->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    for (const char *name : {"Label9", "Label10"}) {
+        auto *l = w.get<QLabel>(name);
+        QVERIFY(l->wordWrap());
+        QCOMPARE(l->font().pixelSize(), 19);
+        // All the text fits the fixed size.
+        QVERIFY2(l->heightForWidth(l->width()) <= l->height(), name);
+    }
+    QCOMPARE(w.get("Label9")->geometry(), QRect(8, 40, 961, 273));
+    QCOMPARE(w.get("Label10")->geometry(), QRect(8, 320, 953, 201));
+    QCOMPARE(w.get("Img_sh1")->geometry(), QRect(16, 96, 302, 177));
+    QCOMPARE(w.get("Img_sh2")->geometry(), QRect(320, 96, 302, 177));
+    QCOMPARE(w.get("Img_sh3")->geometry(), QRect(624, 96, 302, 177));
+    // The aim's text ends above the diagrams that share its area.
+    auto *aim = w.get<QLabel>("Label9");
+    QFontMetrics fm(aim->font());
+    const QRect textRect = fm.boundingRect(QRect(0, 0, aim->width(), 1000), Qt::TextWordWrap,
+                                           aim->text());
+    QVERIFY(aim->y() + textRect.height() <= 96);
+}
+
+void TestScreens::diagramsAreTheSchematicViews()
+{
+    Window w;
+    const char *views[] = {"Img_sh1", "Img_sh2", "Img_sh3"};
+    const char *tasks[] = {"Button8", "Button9", "Button10"};
+    w.click("Button2");
+    for (int t = 0; t < 3; ++t) {
+        if (w.get(tasks[t])->isEnabled())
+            w.click(tasks[t]);
+        // The schematic view's surface is the diagram over white.
+        QImage procedure(302, 165, QImage::Format_RGB32);
+        procedure.fill(Qt::white);
+        QPainter p(&procedure);
+        p.drawPixmap(0, 0, w.get<QLabel>(views[t])->pixmap());
+        p.end();
+        const QImage shown = w.form->shemaSurface()
+                                 .scaled(w.form->shemaSurface().deviceIndependentSize().toSize())
+                                 .copy(0, 0, 302, 165)
+                                 .convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, procedure);
+    }
+}
+
+void TestScreens::nothingReacts()
+{
+    Window w;
+    for (const char *screen : {"P1", "P2"}) {
+        w.click(screen == QByteArray("P1") ? "Button4" : "Button1");
+        const QImage before = w.form->grab().toImage();
+        const BenchState state = w.state();
+        const QList<QWidget *> all = w.get(screen)->findChildren<QWidget *>();
+        QVERIFY(!all.isEmpty());
+        for (QWidget *c : all) {
+            QCOMPARE(c->focusPolicy(), Qt::NoFocus);
+            QTest::mouseClick(c, Qt::LeftButton);
+            QTest::mouseClick(c, Qt::RightButton);
+            QTest::mouseDClick(c, Qt::LeftButton);
+            QTest::keyClick(c, Qt::Key_Space);
+        }
+        QVERIFY(w.get(screen)->isVisible());
+        QCOMPARE(w.state().switch_on, state.switch_on);
+        QCOMPARE(w.form->grab().toImage(), before);
+    }
+}
+
+QTEST_MAIN(TestScreens)
+#include "tst_screens.moc"
