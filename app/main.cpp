@@ -39,8 +39,15 @@ int main(int argc, char *argv[])
     Form1 = &form;
 
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &form, &TForm1::terminate);
+    int signalled = 0;
+    QObject::connect(&termination, &TerminationSignals::received, &form, [&](int sig) {
+        if (signalled == 0)
+            signalled = sig;
+        form.terminate(sig);
+    });
 
     form.show();
-    return app.exec();
+    const int rc = app.exec();
+    // The usual status of a process ended by a signal, whatever quit the loop last.
+    return signalled ? 128 + signalled : rc;
 }

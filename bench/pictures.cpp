@@ -186,21 +186,21 @@ bool isJpeg(Picture p)
 }
 } // namespace
 
-QString PictureSet::resourcePath(Picture p)
+QString PictureSet::fileName(Picture p)
 {
-    return QStringLiteral(":/pictures/%1.%2")
-        .arg(QLatin1String(name(p)), isJpeg(p) ? QStringLiteral("jpg") : QStringLiteral("gif"));
+    return QStringLiteral("%1.%2").arg(QLatin1String(name(p)),
+                                       isJpeg(p) ? QStringLiteral("jpg") : QStringLiteral("gif"));
 }
 
-bool PictureSet::load(QString *error)
+bool PictureSet::load(QString *error, const QString &folder)
 {
     for (int i = 0; i < kPictureCount; ++i) {
         const auto p = static_cast<Picture>(i);
-        QFile file(resourcePath(p));
+        QFile file(folder + QLatin1Char('/') + fileName(p));
         QString why;
         QImage image;
         if (!file.open(QIODevice::ReadOnly)) {
-            why = QStringLiteral("not built into the program");
+            why = file.errorString();
         } else {
             const QByteArray bytes = file.readAll();
             image = isJpeg(p) ? decodeJpeg(bytes, &why) : decodeGif(bytes, &why);

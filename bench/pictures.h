@@ -34,13 +34,14 @@ QImage decodeGif(const QByteArray &bytes, QString *error);
 class PictureSet
 {
 public:
-    // Decodes every embedded picture; false with a message naming the picture
-    // that failed.
-    bool load(QString *error);
+    // Decodes every picture from the folder (the built-in one by default);
+    // false with a message naming the picture that failed.
+    bool load(QString *error, const QString &folder = QStringLiteral(":/pictures"));
     const QImage &get(Picture p) const { return m_images[static_cast<int>(p)]; }
 
     static const char *name(Picture p);
-    static QString resourcePath(Picture p);
+    static QString fileName(Picture p);
+    static QString resourcePath(Picture p) { return QStringLiteral(":/pictures/") + fileName(p); }
 
 private:
     std::array<QImage, kPictureCount> m_images;

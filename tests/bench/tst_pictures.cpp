@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,6 +50,8 @@ private slots:
     void sizesAndTransparency_data();
     void sizesAndTransparency();
     void wholeSetLoads();
+    void brokenPictureIsNamed_data();
+    void brokenPictureIsNamed();
     void meterScaleMarks();
     void needleIsTaperedAndCentred();
     void plugTopLeftIsThePlug();
@@ -112,6 +115,38 @@ void TestPictures::wholeSetLoads()
     QVERIFY2(set.load(&error), qPrintable(error));
     for (int i = 0; i < kPictureCount; ++i)
         QVERIFY(!set.get(static_cast<Picture>(i)).isNull());
+}
+
+void TestPictures::brokenPictureIsNamed_data()
+{
+    QTest::addColumn<Picture>("picture");
+    QTest::addColumn<bool>("missing"); // else truncated
+    QTest::newRow("Img_amp truncated") << Picture::Img_amp << false;
+    QTest::newRow("Img_kluch truncated") << Picture::Img_kluch << false;
+    QTest::newRow("Image2 missing") << Picture::Image2 << true;
+}
+
+void TestPictures::brokenPictureIsNamed()
+{
+    QFETCH(Picture, picture);
+    QFETCH(bool, missing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int i = 0; i < kPictureCount; ++i) {
+        const auto p = static_cast<Picture>(i);
+        if (p == picture && missing)
+            continue;
+        QByteArray bytes = bytesOf(p);
+        if (p == picture)
+            bytes.truncate(bytes.size() / 2);
+        QFile out(dir.filePath(PictureSet::fileName(p)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    PictureSet set;
+    QString error;
+    QVERIFY(!set.load(&error, dir.path()));
+    QVERIFY2(error.contains(QLatin1String(PictureSet::name(picture))), qPrintable(error));
 }
 
 void TestPictures::meterScaleMarks()
