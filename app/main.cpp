@@ -21,6 +21,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // Lets Wayland docks match the window to its desktop entry.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     installFontSubstitutes();
     QApplication::setFont(arialFont(11));

@@ -1,0 +1,70 @@
+#!/bin/bash
+# Builds the .deb from a complete build tree, unpacks it and checks its files,
+# its control fields, its desktop integration, and that its program starts.
+# Usage: check-deb.sh <build dir> <project version> <cpack>
+set -u -o pipefail
+BUILD=$1
+VERSION=$2
+CPACK=$3
+# shellcheck source=tests/packaging/lib.sh
+. "$(dirname "$0")/lib.sh"
+
+need_tools dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file desktop-file-validate:desktop-file-utils \
+    appstreamcli:appstream Xvfb:xvfb xdotool:xdotool
+
+# Its own package folder, so a `make package` in the build tree is not disturbed.
+"$CPACK" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 || {
+    cat "$WORK/cpack.log" >&2
+    fatal "cpack failed"
+}
+ARCH=$(dpkg --print-architecture)
+DEB=$WORK/out/voltlab_${VERSION}_${ARCH}.deb
+if [ ! -f "$DEB" ]; then
+    ls -l "$WORK/out" >&2
+    fatal "cpack made no $(basename "$DEB")"
+fi
+echo "built $(basename "$DEB")"
+
+dpkg-deb -x "$DEB" "$WORK/root" || fatal "dpkg-deb -x failed"
+dpkg-deb -e "$DEB" "$WORK/control" || fatal "dpkg-deb -e failed"
+
+# Control fields.
+field() { dpkg-deb -f "$DEB" "$1"; }
+[ "$(field Package)" = voltlab ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$VERSION" ] || fail "Version is '$(field Version)', the project is $VERSION"
+[ "$(field Architecture)" = "$ARCH" ] || fail "Architecture is '$(field Architecture)', expected $ARCH"
+[ "$(field Section)" = education ] || fail "Section is '$(field Section)', expected education"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+DEPENDS=$(field Depends)
+echo "Depends: $DEPENDS"
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libxrandr2 fonts-liberation2 qt6-qpa-plugins; do
+    # Whole names only: libqt6widgets6-dev or a "| alternative" would not do.
+    echo "$DEPENDS" | tr ',' '\n' | grep -Eq "^ *$pkg( \(|$)" || fail "Depends lacks $pkg"
+done
+DESCRIPTION=$(field Description)
+SYNOPSIS=$(echo "$DESCRIPTION" | head -n 1)
+[ -n "$SYNOPSIS" ] || fail "no Description synopsis"
+[ "$(echo "$DESCRIPTION" | wc -l)" -gt 1 ] || fail "Description has no long text under the synopsis"
+echo "$DESCRIPTION" | grep -q 'Измерение напряжения' || fail "Description has no Russian text"
+[ -f "$WORK/control/md5sums" ] || fail "no md5sums in the control archive"
+
+# Everything lives under /usr, nothing from the build machine leaks in.
+dpkg-deb -c "$DEB" | awk '{ print $NF }' >"$WORK/contents"
+stray=$(grep -Ev '^\./(usr/?|usr/bin/.*|usr/share/.*)$' "$WORK/contents")
+[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
+
+EXE=$WORK/root/usr/bin/voltlab
+check_file "$EXE" "program" "ELF"
+[ -x "$EXE" ] || fail "$EXE is not executable"
+check_desktop_integration "$WORK/root/usr" share "$VERSION"
+
+# Every dependency exists in this system's package set (a misspelt or missing
+# package makes apt refuse); the run is a simulation, nothing is installed.
+if command -v apt-get >/dev/null 2>&1; then
+    apt-get install --simulate --no-install-recommends "$DEB" >"$WORK/apt.log" 2>&1 ||
+        { sed 's/^/    /' "$WORK/apt.log" >&2; fail "apt cannot satisfy the package's dependencies"; }
+fi
+
+start_xvfb
+[ -x "$EXE" ] && run_window "$EXE" "unpacked .deb"
+finish

@@ -1,0 +1,161 @@
+# Shared by the packaging tests: a scratch folder, failure reports, and a run of
+# the program on an Xvfb of its own. Sourced by bash.
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/voltlab-pkgtest.XXXXXX")
+XVFB_PID=
+APP_PID=
+FAILURES=0
+
+cleanup() {
+    [ -n "$APP_PID" ] && kill -KILL "$APP_PID" 2>/dev/null
+    [ -n "$XVFB_PID" ] && kill -TERM "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# A check that failed: say so and carry on, so one run lists every fault.
+fail() {
+    echo "FAIL: $*" >&2
+    FAILURES=$((FAILURES + 1))
+}
+
+# Something later checks depend on is missing: no point going on.
+fatal() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+finish() {
+    if [ "$FAILURES" -ne 0 ]; then
+        echo "$FAILURES check(s) failed" >&2
+        exit 1
+    fi
+    echo "all checks passed"
+}
+
+# Skips the test (ctest's SKIP_RETURN_CODE) when a tool that install-deps
+# provides is not there.
+need_tools() {
+    local tool pkg
+    for spec in "$@"; do
+        tool=${spec%%:*}
+        pkg=${spec#*:}
+        if ! command -v "$tool" >/dev/null 2>&1; then
+            echo "SKIP: $tool is not installed (package $pkg; scripts/install-deps installs it)"
+            exit 77
+        fi
+    done
+}
+
+# Starts Xvfb on a free display number (the server picks it and reports it on
+# -displayfd) and exports DISPLAY.
+start_xvfb() {
+    local fdfile="$WORK/displayfd" i
+    : >"$fdfile"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
+    XVFB_PID=$!
+    for ((i = 0; i < 300; i++)); do
+        grep -q '^[0-9][0-9]*$' "$fdfile" 2>/dev/null && break
+        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
+            cat "$WORK/xvfb.log" >&2
+            fatal "Xvfb exited before it accepted connections"
+        fi
+        sleep 0.1
+    done
+    grep -q '^[0-9][0-9]*$' "$fdfile" || fatal "Xvfb did not report a display within 30 s"
+    DISPLAY=":$(cat "$fdfile")"
+    export DISPLAY
+    mkdir -m 700 "$WORK/runtime"
+    export XDG_RUNTIME_DIR="$WORK/runtime"
+}
+
+# run_window <executable> <label>: starts the program, waits until its main
+# window is on the screen, ends it with SIGTERM and checks that it exits.
+run_window() {
+    local exe=$1 label=$2 log="$WORK/app-$2.log" win='' i rc
+    "$exe" >"$log" 2>&1 &
+    APP_PID=$!
+    for ((i = 0; i < 300; i++)); do
+        win=$(xdotool search --pid "$APP_PID" --onlyvisible --name 'Измерение' 2>/dev/null | head -n 1) || true
+        [ -n "$win" ] && break
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$win" ]; then
+        if kill -0 "$APP_PID" 2>/dev/null; then
+            fail "$label: no window named 'Измерение' within 30 s"
+            kill -KILL "$APP_PID"
+        else
+            wait "$APP_PID"
+            fail "$label: the program exited with status $? before its window appeared"
+        fi
+        wait "$APP_PID" 2>/dev/null
+        APP_PID=
+        sed 's/^/    /' "$log" >&2
+        return
+    fi
+    echo "$label: window $win is on $DISPLAY"
+
+    kill -TERM "$APP_PID"
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$APP_PID" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$APP_PID" 2>/dev/null; then
+        fail "$label: still running 10 s after SIGTERM"
+        kill -KILL "$APP_PID"
+        wait "$APP_PID" 2>/dev/null
+    else
+        wait "$APP_PID" && rc=0 || rc=$?
+        # 128 + SIGTERM, whether the program returned it or the signal ended it.
+        [ "$rc" -eq 143 ] || fail "$label: exit status $rc after SIGTERM, expected 143"
+    fi
+    APP_PID=
+}
+
+# check_file <path> <what> [<text `file -b` must contain>]
+check_file() {
+    local path=$1 what=$2 kind=${3:-}
+    if [ ! -f "$path" ]; then
+        fail "$what: $path is missing"
+    elif [ -n "$kind" ] && ! file -b "$path" | grep -qF "$kind"; then
+        fail "$what: $path is '$(file -b "$path")', expected '$kind'"
+    fi
+}
+
+# check_desktop_integration <root> <datadir> <version>: the desktop entry,
+# metainfo and icons under <root>/<datadir> are valid and agree with each other
+# and with the project's version.
+check_desktop_integration() {
+    local root=$1 share=$1/$2 version=$3 id=io.github.voltlab.Voltlab
+    local desktop metainfo icon exec release
+    desktop=$share/applications/$id.desktop
+    metainfo=$share/metainfo/$id.metainfo.xml
+    check_file "$desktop" "desktop entry"
+    check_file "$metainfo" "AppStream metainfo" "XML"
+    check_file "$share/icons/hicolor/48x48/apps/voltlab.png" "48x48 icon" "PNG image data, 48 x 48"
+    check_file "$share/icons/hicolor/scalable/apps/voltlab.svg" "scalable icon" "SVG"
+    [ -f "$desktop" ] && [ -f "$metainfo" ] || return 0
+
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+    # The tree check also finds the desktop file the metainfo launches.
+    appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree rejects $root"
+
+    icon=$(sed -n 's/^Icon=//p' "$desktop")
+    [ "$icon" = voltlab ] || fail "desktop entry: Icon=$icon, expected voltlab"
+    exec=$(sed -n 's/^Exec=//p' "$desktop")
+    [ "$exec" = voltlab ] || fail "desktop entry: Exec=$exec, expected voltlab"
+    grep -q '^Name=Измерение' "$desktop" || fail "desktop entry: the Name is not the Russian title"
+    grep -qF "<binary>$exec</binary>" "$metainfo" || fail "metainfo does not provide the binary $exec"
+    # What software centres show or filter on, and appstreamcli lets pass when absent.
+    for element in '<project_license>GPL-3.0-or-later</project_license>' \
+        "<launchable type=\"desktop-id\">$id.desktop</launchable>" '<content_rating type="oars-' \
+        '<screenshot type="default">'; do
+        grep -qF "$element" "$metainfo" || fail "metainfo lacks $element"
+    done
+    # Releases go newest first; a version bump must reach the metainfo too.
+    release=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')
+    [ "$release" = "$version" ] ||
+        fail "metainfo: newest release is '$release', the project is $version"
+}
