@@ -34,13 +34,14 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    // Catch the signals before the display changes and until it is back.
+    TerminationSignals termination;
     auto display = createSystemDisplayMode();
     SteadyTickClock clock;
     SystemCalculator calculator;
     TForm1 form(pictures, {*display, clock, calculator});
     Form1 = &form;
 
-    TerminationSignals termination;
     int signalled = 0;
     QObject::connect(&termination, &TerminationSignals::received, &form, [&](int sig) {
         if (signalled == 0)

@@ -83,6 +83,21 @@ bool sideways(Rotation r)
     return (r & (RR_Rotate_90 | RR_Rotate_270)) != 0;
 }
 
+// The screen's size as the server has it now. DisplayWidth() and DisplayHeight()
+// keep the size from when the connection was opened, so after our own first
+// change they are out of date.
+bool rootSize(Display *dpy, int &w, int &h)
+{
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int uw = 0, uh = 0, border = 0, depth = 0;
+    if (!XGetGeometry(dpy, DefaultRootWindow(dpy), &root, &x, &y, &uw, &uh, &border, &depth))
+        return false;
+    w = int(uw);
+    h = int(uh);
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<X11DisplayMode> X11DisplayMode::open(const char *displayName)
@@ -111,8 +126,10 @@ bool X11DisplayMode::currentSize(int &w, int &h) const
         h = int(p.crtc->height);
         return true;
     }
-    w = DisplayWidth(m_dpy, DefaultScreen(m_dpy));
-    h = DisplayHeight(m_dpy, DefaultScreen(m_dpy));
+    if (!rootSize(m_dpy, w, h)) {
+        w = DisplayWidth(m_dpy, DefaultScreen(m_dpy));
+        h = DisplayHeight(m_dpy, DefaultScreen(m_dpy));
+    }
     return false;
 }
 
@@ -174,12 +191,15 @@ void X11DisplayMode::set_resolution(std::uint16_t width, std::uint16_t height)
 
     const int screen = DefaultScreen(m_dpy);
     const Window root = RootWindow(m_dpy, screen);
-    const int curW = DisplayWidth(m_dpy, screen), curH = DisplayHeight(m_dpy, screen);
+    int curW = DisplayWidth(m_dpy, screen), curH = DisplayHeight(m_dpy, screen);
+    rootSize(m_dpy, curW, curH);
+    // Size and millimetres as the connection started: both old, but their ratio
+    // is the display's pixel size, which a mode change keeps.
     const double mmPerPx = DisplayWidth(m_dpy, screen) > 0
-                               ? double(DisplayWidthMM(m_dpy, screen)) / curW
+                               ? double(DisplayWidthMM(m_dpy, screen)) / DisplayWidth(m_dpy, screen)
                                : 25.4 / 96.0;
     const double mmPerPy = DisplayHeight(m_dpy, screen) > 0
-                               ? double(DisplayHeightMM(m_dpy, screen)) / curH
+                               ? double(DisplayHeightMM(m_dpy, screen)) / DisplayHeight(m_dpy, screen)
                                : 25.4 / 96.0;
     int minW = 0, minH = 0, maxW = 0, maxH = 0;
     XRRGetScreenSizeRange(m_dpy, root, &minW, &minH, &maxW, &maxH);

@@ -1,0 +1,188 @@
+// The XRandR display-mode layer against Xorg's dummy driver, checked through a
+// connection of the test's own and the xrandr tool.
+#include "platform/displaymode_x11.h"
+#include "x11testing.h"
+#include "xtestserver.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+// xdpyinfo's "resolution: 96x96 dots per inch", from a connection opened now.
+QString resolutionLine(const QProcessEnvironment &env)
+{
+    QByteArray out;
+    if (runTool(QStringLiteral("xdpyinfo"), {}, env, &out) != 0)
+        return {};
+    static const QRegularExpression re(QStringLiteral("resolution:\\s+(\\S+) dots per inch"));
+    return re.match(QString::fromLocal8Bit(out)).captured(1);
+}
+
+QStringList xrandrModeSizes(const QProcessEnvironment &env)
+{
+    QByteArray out;
+    runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")}, env, &out);
+    QStringList sizes;
+    static const QRegularExpression modeLine(QStringLiteral("^\\s+(\\d+x\\d+)\\S*\\s"));
+    for (const QString &line : QString::fromLocal8Bit(out).split(QLatin1Char('\n'))) {
+        const auto m = modeLine.match(line);
+        if (m.hasMatch())
+            sizes << m.captured(1);
+    }
+    return sizes;
+}
+} // namespace
+
+class TestX11DisplayMode : public QObject
+{
+    Q_OBJECT
+private slots:
+    void changesModeAndBack_data();
+    void changesModeAndBack();
+    void displayAlreadyAtTargetIsLeftAlone();
+    void displayWithoutTheModeRunsOnUnchanged();
+    void singleFixedModeIsLeftAlone();
+    void unreachableDisplayGivesNoObject();
+};
+
+void TestX11DisplayMode::changesModeAndBack_data()
+{
+    QTest::addColumn<QString>("startMode");
+    QTest::addColumn<QString>("smallMode");
+    // Both sizes exist at 60 and 75 Hz: the change must keep the refresh rate.
+    QTest::newRow("60 Hz") << "1280x1024" << "1024x768";
+    QTest::newRow("75 Hz") << "1280x1024_75" << "1024x768_75";
+}
+
+void TestX11DisplayMode::changesModeAndBack()
+{
+    QFETCH(QString, startMode);
+    QFETCH(QString, smallMode);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const ScreenMode initial = probe.mode();
+    QVERIFY2(initial.valid, qPrintable(server.log()));
+    QCOMPARE(initial.modeName, QStringLiteral("1280x1024"));
+    if (startMode != initial.modeName)
+        QVERIFY(xrandrSetMode(env, initial.outputName, startMode));
+    const ScreenMode start = probe.mode();
+    QCOMPARE(start.modeName, startMode);
+    const QString dpi = resolutionLine(env);
+    QVERIFY(!dpi.isEmpty());
+
+    // One object for the change and the way back, as the program has.
+    auto display = X11DisplayMode::open(server.displayName().constData());
+    QVERIFY(display);
+    QCOMPARE(display->width(), 1280);
+    QCOMPARE(display->height(), 1024);
+
+    display->set_resolution(1024, 768);
+    QCOMPARE(display->width(), 1024);
+    QCOMPARE(display->height(), 768);
+    const ScreenMode small = probe.mode();
+    QCOMPARE(small.crtc, QSize(1024, 768));
+    QCOMPARE(small.screen, QSize(1024, 768)); // no panning area left around it
+    QCOMPARE(small.modeName, smallMode);
+    QVERIFY2(qAbs(small.refresh - start.refresh) < 0.5,
+             qPrintable(QStringLiteral("%1 Hz became %2 Hz").arg(start.refresh).arg(small.refresh)));
+    QCOMPARE(small.depth, start.depth);
+    QCOMPARE(xrandrCurrentSize(env), QSize(1024, 768));
+    QCOMPARE(resolutionLine(env), dpi);
+
+    display->set_resolution(1280, 1024);
+    QCOMPARE(display->width(), 1280);
+    QCOMPARE(display->height(), 1024);
+    const ScreenMode back = probe.mode();
+    QCOMPARE(back.crtc, QSize(1280, 1024));
+    QCOMPARE(back.screen, QSize(1280, 1024));
+    QCOMPARE(back.modeName, startMode);
+    QCOMPARE(back.depth, start.depth);
+    QCOMPARE(xrandrCurrentSize(env), QSize(1280, 1024));
+    QCOMPARE(resolutionLine(env), dpi);
+}
+
+void TestX11DisplayMode::displayAlreadyAtTargetIsLeftAlone()
+{
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    QVERIFY(xrandrSetMode(env, probe.mode().outputName, QStringLiteral("1024x768")));
+    const ScreenMode before = probe.mode();
+    QCOMPARE(before.crtc, QSize(1024, 768));
+
+    auto display = X11DisplayMode::open(server.displayName().constData());
+    QVERIFY(display);
+    QCOMPARE(display->width(), 1024);
+    QCOMPARE(display->height(), 768);
+    display->set_resolution(1024, 768);
+
+    const ScreenMode after = probe.mode();
+    // Any mode set, even to the mode already shown, moves the CRTC's timestamp.
+    QCOMPARE(after.crtcTimestamp, before.crtcTimestamp);
+    QCOMPARE(after.modeName, before.modeName);
+    QCOMPARE(after.screen, before.screen);
+}
+
+void TestX11DisplayMode::displayWithoutTheModeRunsOnUnchanged()
+{
+    TestXServer server(TestXServer::Kind::DummyWithout1024x768);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    const QStringList sizes = xrandrModeSizes(env);
+    QVERIFY2(sizes.contains(QStringLiteral("1280x1024")) && sizes.contains(QStringLiteral("800x600")) &&
+                 !sizes.contains(QStringLiteral("1024x768")),
+             qPrintable(sizes.join(QLatin1Char(' '))));
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const ScreenMode before = probe.mode();
+    QCOMPARE(before.crtc, QSize(1280, 1024));
+
+    auto display = X11DisplayMode::open(server.displayName().constData());
+    QVERIFY(display);
+    display->set_resolution(1024, 768);
+    QCOMPARE(display->width(), 1280);
+    QCOMPARE(display->height(), 1024);
+    const ScreenMode after = probe.mode();
+    QCOMPARE(after.crtcTimestamp, before.crtcTimestamp);
+    QCOMPARE(after.screen, QSize(1280, 1024));
+    QCOMPARE(xrandrCurrentSize(env), QSize(1280, 1024));
+
+    // The refused change left the connection fit for a mode the display has.
+    display->set_resolution(800, 600);
+    QCOMPARE(probe.mode().crtc, QSize(800, 600));
+    display->set_resolution(1280, 1024);
+    QCOMPARE(probe.mode().crtc, QSize(1280, 1024));
+    QCOMPARE(probe.mode().screen, QSize(1280, 1024));
+}
+
+void TestX11DisplayMode::singleFixedModeIsLeftAlone()
+{
+    TestXServer server(TestXServer::Kind::Xvfb);
+    START_X_SERVER(server);
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const ScreenMode before = probe.mode();
+    auto display = X11DisplayMode::open(server.displayName().constData());
+    if (!display)
+        QSKIP("this Xvfb has no RandR 1.3");
+    display->set_resolution(1024, 768);
+    QCOMPARE(display->width(), 1280);
+    QCOMPARE(display->height(), 1024);
+    QCOMPARE(probe.mode().crtcTimestamp, before.crtcTimestamp);
+    QCOMPARE(probe.mode().screen, QSize(1280, 1024));
+}
+
+void TestX11DisplayMode::unreachableDisplayGivesNoObject()
+{
+    const int n = freeDisplayNumber();
+    QVERIFY(n > 0);
+    QVERIFY(!X11DisplayMode::open(QByteArray(":" + QByteArray::number(n)).constData()));
+}
+
+QTEST_GUILESS_MAIN(TestX11DisplayMode)
+#include "tst_x11displaymode.moc"

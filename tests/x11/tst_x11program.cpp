@@ -1,0 +1,290 @@
+// The real executable on Xorg's dummy driver: the display is 1024x768 while
+// the window is open and is put back however the program ends.
+#include "x11testing.h"
+#include "xtestserver.h"
+
+#include <QDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+enum class Moment { Idle, Sweep, MessageBox };
+enum class Ending { CloseButton, CloseBox };
+enum class Screen { Without1024x768, AlreadyAt1024x768 };
+
+QString modeText(const ScreenMode &m)
+{
+    return QStringLiteral("%1 (%2x%3, screen %4x%5)")
+        .arg(m.modeName)
+        .arg(m.crtc.width())
+        .arg(m.crtc.height())
+        .arg(m.screen.width())
+        .arg(m.screen.height());
+}
+
+// Where a 1008x707 window centred on a w x h screen puts its client area
+// when no window manager adds a frame.
+QPoint centredAt(QSize screen)
+{
+    return {qMax(0, (screen.width() - form::kOuterSize.width()) / 2),
+            qMax(0, (screen.height() - form::kOuterSize.height()) / 2)};
+}
+} // namespace
+
+Q_DECLARE_METATYPE(Moment)
+Q_DECLARE_METATYPE(Ending)
+Q_DECLARE_METATYPE(Screen)
+
+class TestX11Program : public QObject
+{
+    Q_OBJECT
+private slots:
+    void closingRestoresTheMode_data();
+    void closingRestoresTheMode();
+    void signalsRestoreTheMode_data();
+    void signalsRestoreTheMode();
+    void displaysLeftAsTheyAre_data();
+    void displaysLeftAsTheyAre();
+    void noDisplayIsOneLineAndNoCore_data();
+    void noDisplayIsOneLineAndNoCore();
+
+private:
+    // Started, with its window open at 1024x768 in the middle of the screen.
+    bool startAt1024x768(VoltlabProcess &app, const TestXServer &server, XClient &probe);
+    // Puts the experiment screen up; its needle's shape at rest comes back.
+    NeedleShape showBench(VoltlabProcess &app, XClient &probe);
+};
+
+bool TestX11Program::startAt1024x768(VoltlabProcess &app, const TestXServer &server,
+                                      XClient &probe)
+{
+    if (!app.start()) {
+        qWarning("cannot start %s", qPrintable(voltlabExecutable()));
+        return false;
+    }
+    if (!app.waitForWindow()) {
+        qWarning().noquote() << "no window; program output:\n" << app.output() << server.log();
+        return false;
+    }
+    const ScreenMode open = probe.mode();
+    if (open.crtc != QSize(1024, 768) || open.screen != QSize(1024, 768)) {
+        qWarning().noquote() << "display with the window open:" << modeText(open);
+        return false;
+    }
+    const QRect expected(centredAt(open.screen), form::kClientSize);
+    if (app.geometry() != expected) {
+        qWarning() << "window at" << app.geometry() << "instead of" << expected;
+        return false;
+    }
+    return true;
+}
+
+NeedleShape TestX11Program::showBench(VoltlabProcess &app, XClient &probe)
+{
+    if (!app.click(form::kExperimentButton))
+        return {};
+    return waitForRestingNeedle(probe, app.at(form::kNeedleBand), 10000);
+}
+
+void TestX11Program::closingRestoresTheMode_data()
+{
+    QTest::addColumn<Ending>("ending");
+    QTest::newRow("Закрыть") << Ending::CloseButton;
+    QTest::newRow("close box") << Ending::CloseBox;
+}
+
+void TestX11Program::closingRestoresTheMode()
+{
+    QFETCH(Ending, ending);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const ScreenMode before = probe.mode();
+    QCOMPARE(before.crtc, QSize(1280, 1024));
+
+    VoltlabProcess app(server.clientEnvironment());
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(startAt1024x768(app, server, probe));
+
+    if (ending == Ending::CloseButton) {
+        QVERIFY(app.click(form::kCloseButton));
+    } else {
+        // What a window manager's close box sends.
+        QCOMPARE(runTool(closeWindowHelper(), {QString::number(app.window())},
+                         server.clientEnvironment()),
+                 0);
+    }
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QVERIFY(app.exitedNormally());
+    QCOMPARE(app.exitCode(), 0);
+
+    const ScreenMode after = probe.mode();
+    QVERIFY2(after.crtc == QSize(1280, 1024) && after.screen == QSize(1280, 1024),
+             qPrintable(modeText(after)));
+    QCOMPARE(after.modeName, before.modeName);
+    QCOMPARE(after.depth, before.depth);
+    QCOMPARE(xrandrCurrentSize(server.clientEnvironment()), QSize(1280, 1024));
+}
+
+void TestX11Program::signalsRestoreTheMode_data()
+{
+    QTest::addColumn<Moment>("moment");
+    QTest::addColumn<int>("signalNumber");
+    const std::pair<const char *, Moment> moments[] = {
+        {"idle", Moment::Idle}, {"sweep", Moment::Sweep}, {"message box", Moment::MessageBox}};
+    const std::pair<const char *, int> signals_[] = {
+        {"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGHUP}};
+    for (const auto &[when, moment] : moments)
+        for (const auto &[name, number] : signals_)
+            QTest::addRow("%s, %s", name, when) << moment << number;
+}
+
+void TestX11Program::signalsRestoreTheMode()
+{
+    QFETCH(Moment, moment);
+    QFETCH(int, signalNumber);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(startAt1024x768(app, server, probe));
+
+    if (moment == Moment::Sweep) {
+        const NeedleShape rest = showBench(app, probe);
+        QVERIFY2(rest.valid(), "no needle on the experiment screen");
+        // Task 3 with R1 = R2 = 10: the needle rises to Left 450 in 4-px steps
+        // of at least 2 ms, some 100 ms in all, which is not much more than
+        // xdotool takes to exit: watch while it runs, and signal as soon as the
+        // needle is seen on its way.
+        QVERIFY(app.click(form::taskButton(3)));
+        QProcess click;
+        click.setProcessEnvironment(env);
+        click.start(QStringLiteral("xdotool"), clickArguments(app.at(form::kSwitch)));
+        int seenAt = -1;
+        QElapsedTimer t;
+        t.start();
+        while (seenAt < 0 && t.elapsed() < 5000) {
+            const int left = needleLeft(rest, probe.grab(app.at(form::kNeedleBand)));
+            if (left > form::kNeedleBase && left < form::kNeedleBase + 200) {
+                ::kill(pid_t(app.pid()), signalNumber);
+                seenAt = left;
+            }
+        }
+        QVERIFY(click.waitForFinished(10000));
+        QVERIFY2(seenAt > 0, "the needle was never seen between 0 and 10 V");
+    } else if (moment == Moment::MessageBox) {
+        QVERIFY(showBench(app, probe).valid());
+        // Plugs in keys 1-3 of the first box; the fourth is refused with a box.
+        for (int n = 1; n <= 4; ++n)
+            QVERIFY(app.click(form::keyBox(1, n)));
+        QTRY_VERIFY_WITH_TIMEOUT(findWindow(env, form::kBoxTitle) != 0, 10000);
+        ::kill(pid_t(app.pid()), signalNumber);
+    } else {
+        ::kill(pid_t(app.pid()), signalNumber);
+    }
+
+    QVERIFY2(app.waitForExit(), "still running after the signal");
+    QVERIFY2(app.exitedNormally(), "ended by the signal itself, not by the program");
+    QCOMPARE(app.exitCode(), 128 + signalNumber);
+    const ScreenMode after = probe.mode();
+    QVERIFY2(after.crtc == QSize(1280, 1024) && after.screen == QSize(1280, 1024),
+             qPrintable(modeText(after)));
+    QCOMPARE(after.modeName, QStringLiteral("1280x1024"));
+}
+
+void TestX11Program::displaysLeftAsTheyAre_data()
+{
+    QTest::addColumn<Screen>("screen");
+    QTest::newRow("no 1024x768 mode") << Screen::Without1024x768;
+    QTest::newRow("already 1024x768") << Screen::AlreadyAt1024x768;
+}
+
+void TestX11Program::displaysLeftAsTheyAre()
+{
+    QFETCH(Screen, screen);
+    TestXServer server(screen == Screen::Without1024x768
+                           ? TestXServer::Kind::DummyWithout1024x768
+                           : TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    if (screen == Screen::AlreadyAt1024x768)
+        QVERIFY(xrandrSetMode(env, probe.mode().outputName, QStringLiteral("1024x768")));
+    const ScreenMode before = probe.mode();
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    // Any mode set, even a redundant one, would have moved the CRTC's timestamp.
+    QCOMPARE(probe.mode().crtcTimestamp, before.crtcTimestamp);
+    QCOMPARE(app.geometry(), QRect(centredAt(before.screen), form::kClientSize));
+
+    // The program works on: the experiment screen comes up and its switch sweeps.
+    const NeedleShape rest = showBench(app, probe);
+    QVERIFY(rest.valid());
+    QVERIFY(app.click(form::kSwitch));
+    QCOMPARE(waitForNeedleAt(probe, rest, app.at(form::kNeedleBand), 350, 10000), 350);
+
+    QVERIFY(app.click(form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QVERIFY(app.exitedNormally());
+    QCOMPARE(app.exitCode(), 0);
+    const ScreenMode after = probe.mode();
+    QCOMPARE(after.crtcTimestamp, before.crtcTimestamp);
+    QCOMPARE(after.modeName, before.modeName);
+    QCOMPARE(after.screen, before.screen);
+}
+
+void TestX11Program::noDisplayIsOneLineAndNoCore_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("deadDisplay");
+    QTest::newRow("nothing set") << QString() << false;
+    QTest::newRow("xcb, no DISPLAY") << QStringLiteral("xcb") << false;
+    QTest::newRow("wayland, no WAYLAND_DISPLAY") << QStringLiteral("wayland") << false;
+    QTest::newRow("DISPLAY of no server") << QString() << true;
+}
+
+void TestX11Program::noDisplayIsOneLineAndNoCore()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, deadDisplay);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(v));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (deadDisplay) {
+        const int n = freeDisplayNumber();
+        QVERIFY(n > 0);
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
+    }
+
+    QTemporaryDir cwd;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd.path());
+    p.start(voltlabExecutable(), {});
+    QVERIFY(p.waitForStarted());
+    QVERIFY(p.waitForFinished(15000));
+    const QByteArray out = p.readAllStandardOutput();
+    const QByteArray err = p.readAllStandardError();
+
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, so no core
+    QVERIFY(p.exitCode() != 0);
+    QCOMPARE(out, QByteArray());
+    QVERIFY2(err.count('\n') == 1 && err.endsWith('\n') && err.trimmed().size() > 10,
+             err.constData());
+    QVERIFY(QDir(cwd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestX11Program)
+#include "tst_x11program.moc"

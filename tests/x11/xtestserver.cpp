@@ -1,0 +1,231 @@
+#include "xtestserver.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <sys/prctl.h>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
+}
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
+}
+
+// The server binary itself rather than Debian's setuid wrapper: the wrapper
+// refuses non-console users, and the dummy driver needs no privileges.
+QString xorgProgram()
+{
+    for (const char *p : {"/usr/lib/xorg/Xorg", "/usr/libexec/Xorg"})
+        if (QFileInfo(QString::fromLatin1(p)).isExecutable())
+            return QString::fromLatin1(p);
+    return QStandardPaths::findExecutable(QStringLiteral("Xorg"));
+}
+
+} // namespace
+
+int freeDisplayNumber(int from)
+{
+    for (int n = from; n < 100; ++n) {
+        if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
+            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            return n;
+    }
+    return -1;
+}
+
+QByteArray TestXServer::dummyConfig(bool with1024x768)
+{
+    // Input devices stay off so a test server never takes the machine's keyboard.
+    QByteArray conf = R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 65536
+EndSection
+)";
+    if (with1024x768) {
+        conf += R"(Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "1280x1024" 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
+    Modeline "1024x768" 65.00 1024 1048 1184 1344 768 771 777 806 -hsync -vsync
+    Modeline "1280x1024_75" 135.00 1280 1296 1440 1688 1024 1025 1028 1066 +hsync +vsync
+    Modeline "1024x768_75" 78.75 1024 1040 1136 1312 768 769 772 800 +hsync +vsync
+EndSection
+)";
+    } else {
+        // The driver adds every built-in mode the monitor's ranges allow; these
+        // ranges let through 1280x1024@60 and 800x600@60 and no 1024x768.
+        conf += R"(Section "Monitor"
+    Identifier "monitor"
+    HorizSync 37.5 - 38.0, 63.5 - 64.5
+    VertRefresh 59.5 - 60.5
+    Modeline "1280x1024" 108.00 1280 1328 1440 1688 1024 1025 1028 1066 +hsync +vsync
+    Modeline "800x600" 40.00 800 840 968 1056 600 601 605 628 +hsync +vsync
+EndSection
+)";
+    }
+    conf += R"(Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+)";
+    conf += with1024x768 ? "        Modes \"1280x1024\" \"1024x768\"\n"
+                         : "        Modes \"1280x1024\" \"800x600\"\n";
+    conf += "    EndSubSection\nEndSection\n";
+    return conf;
+}
+
+TestXServer::TestXServer(Kind kind) : m_kind(kind) {}
+
+TestXServer::~TestXServer()
+{
+    stop();
+}
+
+void TestXServer::stop()
+{
+    if (m_server.state() == QProcess::NotRunning)
+        return;
+    m_server.terminate();
+    if (!m_server.waitForFinished(10000)) {
+        m_server.kill();
+        m_server.waitForFinished(5000);
+    }
+}
+
+QProcessEnvironment TestXServer::clientEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(displayName()));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path() + QStringLiteral("/runtime"));
+    // No session bus: Qt would otherwise try to start one for every program run.
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+               QStringLiteral("unix:path=") + m_dir.path() + QStringLiteral("/runtime/no-bus"));
+    for (const char *v : {"WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
+                          "QT_AUTO_SCREEN_SCALE_FACTOR", "XAUTHORITY"})
+        env.remove(QString::fromLatin1(v));
+    return env;
+}
+
+QString TestXServer::log() const
+{
+    const QString xorgLog = readFile(m_dir.filePath(QStringLiteral("Xorg.log")));
+    const QString err = readFile(m_dir.filePath(QStringLiteral("server.stderr")));
+    if (m_kind == Kind::Xvfb)
+        return err;
+    // Xorg's own errors are the (EE) lines; the rest is noise in a test log.
+    QStringList errors;
+    for (const QString &line : xorgLog.split(QLatin1Char('\n')))
+        if (line.contains(QLatin1String("(EE)")) && !line.contains(QLatin1String("dbus")) &&
+            !line.contains(QLatin1String("module \"mouse\"")) &&
+            !line.contains(QLatin1String("module \"kbd\"")))
+            errors << line.trimmed();
+    return errors.isEmpty() ? err.trimmed() : errors.join(QLatin1Char('\n'));
+}
+
+QString TestXServer::start()
+{
+    if (!m_dir.isValid())
+        return QStringLiteral("no temporary directory for the server's files");
+    QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    QString program;
+    if (m_kind == Kind::Xvfb) {
+        program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (program.isEmpty())
+            return QStringLiteral("Xvfb is not installed (package xvfb)");
+    } else {
+        program = xorgProgram();
+        if (program.isEmpty())
+            return QStringLiteral("Xorg is not installed (package xserver-xorg-core)");
+        // Our own (empty) config directory, so the machine's xorg.conf.d stays out.
+        const QString confd = m_dir.filePath(QStringLiteral("xorg.conf.d"));
+        QDir().mkpath(confd);
+        if (!writeFile(confd + QStringLiteral("/README.conf"), "# intentionally empty\n") ||
+            !writeFile(m_dir.filePath(QStringLiteral("xorg.conf")),
+                       dummyConfig(m_kind == Kind::Dummy)))
+            return QStringLiteral("cannot write the Xorg config");
+    }
+
+    for (int n = freeDisplayNumber(); n > 0; n = freeDisplayNumber(n + 1)) {
+        bool taken = false;
+        const QString why = tryDisplay(program, n, &taken);
+        if (why.isEmpty())
+            return {};
+        if (!taken)
+            return why;
+        // Another server took the number between our look and its start: next one.
+    }
+    return QStringLiteral("no free display number in :50-:99");
+}
+
+QString TestXServer::tryDisplay(const QString &program, int number, bool *numberTaken)
+{
+    QStringList args{QStringLiteral(":%1").arg(number)};
+    if (m_kind == Kind::Xvfb) {
+        args << QStringLiteral("-screen") << QStringLiteral("0") << QStringLiteral("1280x1024x24");
+    } else {
+        // -sharevts/-novtswitch: a test server must not switch the console away.
+        args << QStringLiteral("-config") << m_dir.filePath(QStringLiteral("xorg.conf"))
+             << QStringLiteral("-configdir") << m_dir.filePath(QStringLiteral("xorg.conf.d"))
+             << QStringLiteral("-logfile") << m_dir.filePath(QStringLiteral("Xorg.log"))
+             << QStringLiteral("-sharevts") << QStringLiteral("-novtswitch");
+    }
+    // The server writes its display number to -displayfd once it accepts connections.
+    args << QStringLiteral("-noreset") << QStringLiteral("-nolisten") << QStringLiteral("tcp")
+         << QStringLiteral("-displayfd") << QStringLiteral("1");
+
+    m_server.setProgram(program);
+    // A test that dies (an Xlib error ends the process) takes its server along.
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_server.setArguments(args);
+    m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.stderr")));
+    m_server.start();
+    if (!m_server.waitForStarted(10000))
+        return QStringLiteral("cannot run %1: %2").arg(program, m_server.errorString());
+
+    QByteArray out;
+    const QDeadlineTimer deadline(30000);
+    while (!out.contains('\n') && m_server.waitForReadyRead(int(deadline.remainingTime())))
+        out += m_server.readAllStandardOutput();
+    out += m_server.readAllStandardOutput();
+    if (out.trimmed() == QByteArray::number(number)) {
+        m_number = number;
+        return {};
+    }
+
+    stop();
+    const QString why = log();
+    *numberTaken = why.contains(QLatin1String("already active")) ||
+                   why.contains(QLatin1String("server lock")) ||
+                   why.contains(QLatin1String("listening sockets"));
+    return QStringLiteral("%1 did not start on :%2: %3")
+        .arg(QFileInfo(program).fileName())
+        .arg(number)
+        .arg(why.isEmpty() ? QStringLiteral("(no log)") : why);
+}

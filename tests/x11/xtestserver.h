@@ -1,0 +1,60 @@
+#pragma once
+// An X server of the test's own on a free display number, stopped with the
+// object. Xorg with the dummy driver can really change modes; Xvfb cannot.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+class TestXServer
+{
+public:
+    enum class Kind {
+        // Xorg dummy: 1280x1024 and 1024x768, each at 60 and 75 Hz; starts at 1280x1024@60.
+        Dummy,
+        // Xorg dummy offering 1280x1024@60 and 800x600@60 only: no 1024x768 at all.
+        DummyWithout1024x768,
+        // Xvfb, one fixed 1280x1024x24 screen.
+        Xvfb,
+    };
+
+    explicit TestXServer(Kind kind);
+    ~TestXServer();
+    TestXServer(const TestXServer &) = delete;
+    TestXServer &operator=(const TestXServer &) = delete;
+
+    // Empty once the server accepts connections, otherwise why it could not start.
+    QString start();
+    void stop();
+
+    QByteArray displayName() const { return ":" + QByteArray::number(m_number); }
+    // For an X client of this server: DISPLAY set, Wayland and Qt overrides gone.
+    QProcessEnvironment clientEnvironment() const;
+    // The server's own log, for failure messages.
+    QString log() const;
+
+    // The config files the dummy servers are started with.
+    static QByteArray dummyConfig(bool with1024x768);
+
+private:
+    QString tryDisplay(const QString &program, int number, bool *numberTaken);
+
+    Kind m_kind;
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    int m_number = -1;
+};
+
+// Display numbers :50-:99 with neither a socket nor a lock file, lowest first.
+int freeDisplayNumber(int from = 50);
+
+// In a test function: starts the server, or skips the test with the reason
+// when this machine cannot run one.
+#define START_X_SERVER(server)                                                                     \
+    do {                                                                                           \
+        const QString whyNot_ = (server).start();                                                  \
+        if (!whyNot_.isEmpty())                                                                    \
+            QSKIP(qPrintable(whyNot_));                                                            \
+    } while (false)
