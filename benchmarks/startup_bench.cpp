@@ -1,0 +1,134 @@
+// Start-up to the first painted window and peak memory of a program against a
+// floor program, measured from outside: each run is timed from fork to the
+// child's "painted" line, and its max RSS comes from wait4.
+//
+//   startup_bench [--runs N] [--label TEXT] FLOOR PROGRAM
+//
+// Prints two Markdown table rows (figure | program | floor | ratio) on stdout.
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Sample {
+    double ms = 0;
+    long maxRssKiB = 0;
+};
+
+[[noreturn]] void die(const std::string &what)
+{
+    std::fprintf(stderr, "startup_bench: %s\n", what.c_str());
+    std::exit(1);
+}
+
+Sample runOnce(const char *program)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        die(std::string("pipe: ") + std::strerror(errno));
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0)
+        die(std::string("fork: ") + std::strerror(errno));
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl(program, program, static_cast<char *>(nullptr));
+        std::fprintf(stderr, "startup_bench: cannot run %s: %s\n", program, std::strerror(errno));
+        _exit(127);
+    }
+    close(out[1]);
+
+    std::string got;
+    bool painted = false;
+    std::chrono::steady_clock::time_point paintedAt;
+    pollfd pfd{out[0], POLLIN, 0};
+    while (!painted) {
+        const int ready = poll(&pfd, 1, 30000);
+        if (ready <= 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            die(std::string(program) + " did not paint its window within 30 s");
+        }
+        char buf[256];
+        const ssize_t n = read(out[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        got.append(buf, std::size_t(n));
+        if (got.find("painted\n") != std::string::npos) {
+            painted = true;
+            paintedAt = std::chrono::steady_clock::now();
+        }
+    }
+    close(out[0]);
+
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        die(std::string("wait4: ") + std::strerror(errno));
+    if (!painted)
+        die(std::string(program) + " ended without painting its window");
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        die(std::string(program) + " did not exit cleanly after its first paint");
+    return {std::chrono::duration<double, std::milli>(paintedAt - start).count(), usage.ru_maxrss};
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    int runs = 15;
+    std::string label = "offscreen";
+    std::vector<const char *> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--label" && i + 1 < argc)
+            label = argv[++i];
+        else
+            programs.push_back(argv[i]);
+    }
+    if (programs.size() != 2)
+        die("usage: startup_bench [--runs N] [--label TEXT] FLOOR PROGRAM");
+
+    // One unmeasured run of each warms the page cache and the font cache; then
+    // the two alternate so both see the same machine.
+    runOnce(programs[0]);
+    runOnce(programs[1]);
+    std::vector<double> ms[2];
+    long rss[2] = {0, 0};
+    for (int r = 0; r < runs; ++r) {
+        for (int p = 0; p < 2; ++p) {
+            const Sample s = runOnce(programs[p]);
+            ms[p].push_back(s.ms);
+            rss[p] = std::max(rss[p], s.maxRssKiB);
+        }
+    }
+    const double floorMs = median(ms[0]), programMs = median(ms[1]);
+    std::printf("| Start-up to the first painted window (%s, median of %d) | %.1f ms | %.1f ms | %.2f |\n",
+                label.c_str(), runs, programMs, floorMs, programMs / floorMs);
+    std::printf("| Peak memory, max RSS (%s, largest of %d) | %.1f MiB | %.1f MiB | %.2f |\n",
+                label.c_str(), runs, rss[1] / 1024.0, rss[0] / 1024.0, double(rss[1]) / double(rss[0]));
+    return 0;
+}
