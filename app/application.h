@@ -1,0 +1,10 @@
+#pragma once
+
+#include <functional>
+
+class TForm1;
+
+// The whole run of the program: checks for a display, starts Qt, decodes the
+// pictures, opens the main window and runs the event loop until it closes.
+// beforeShow lets a measuring harness watch the window; the program passes none.
+int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &beforeShow = {});
