@@ -15,6 +15,13 @@
 
 #include <cstdio>
 
+void applyLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    installFontSubstitutes();
+    QApplication::setFont(arialFont(11));
+}
+
 int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &beforeShow)
 {
     const QString noDisplay = missingDisplayReason();
@@ -27,9 +34,7 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     QApplication app(argc, argv);
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    installFontSubstitutes();
-    QApplication::setFont(arialFont(11));
+    applyLook();
 
     PictureSet pictures;
     QString error;

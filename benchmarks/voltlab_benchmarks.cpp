@@ -1,6 +1,7 @@
 // The bench redraw and the needle sweep of the real window, each against its
 // floor measured in the same run. Google Benchmark's own report goes to stderr;
 // stdout gets the Markdown table rows (figure | program | floor | ratio).
+#include "app/application.h"
 #include "app/mainUnit.h"
 #include "bench/benchpainter.h"
 #include "bench/circuitmodel.h"
@@ -206,9 +207,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    installFontSubstitutes();
-    QApplication::setFont(arialFont(11));
+    applyLook();
 
     PictureSet pictures;
     QString error;

@@ -119,9 +119,7 @@ void TestAnswerPanel::check()
     const char *taskButtons[] = {"Button8", "Button9", "Button10"};
     if (task != 1)
         w.click(taskButtons[task - 1]);
-    w.type("Ed_cen", division);
-    w.type("Ed_pok", reading);
-    w.type("Ed_pred", range);
+    w.answer(division, reading, range);
     QCOMPARE(w.text("Ed_pok"), reading);
     w.click("Button6");
     auto *verdict = w.get<QLabel>("Lbl_prav");
@@ -157,9 +155,7 @@ void TestAnswerPanel::notANumberShowsTheErrorBox()
     Window w;
     w.click("Button2");
     // A wrong verdict first, so that "unchanged" means something.
-    w.type("Ed_cen", "0,3");
-    w.type("Ed_pok", "5");
-    w.type("Ed_pred", "1");
+    w.answer("0,3", "5", "1");
     w.click("Button6");
     QCOMPARE(w.text("Lbl_prav"), QString("Неправильно"));
     if (typed)
@@ -181,9 +177,7 @@ void TestAnswerPanel::notANumberShowsTheErrorBox()
     QCOMPARE(w.state().pass_count, 0);
     QVERIFY(!w.get("Button11")->isEnabled());
     // The program carries on.
-    w.type("Ed_cen", "0,25");
-    w.type("Ed_pok", "5");
-    w.type("Ed_pred", "10");
+    w.answer("0,25", "5", "10");
     w.click("Button6");
     QCOMPARE(w.text("Lbl_prav"), QString("Правильно"));
 }
@@ -192,9 +186,7 @@ void TestAnswerPanel::resetClearsAnswersOnly()
 {
     Window w;
     w.click("Button2");
-    w.type("Ed_cen", "0,25");
-    w.type("Ed_pok", "5");
-    w.type("Ed_pred", "10");
+    w.answer("0,25", "5", "10");
     w.click("Button6");
     w.click("Button11");
     w.type("Ed_pok", "4");
@@ -219,9 +211,7 @@ void TestAnswerPanel::wholeCourseOfThreeTasks()
     for (const auto &c : course) {
         if (c.taskButton)
             w.click(c.taskButton);
-        w.type("Ed_cen", "0,25");
-        w.type("Ed_pok", c.reading);
-        w.type("Ed_pred", "10");
+        w.answer("0,25", c.reading, "10");
         w.click("Button6");
         QCOMPARE(w.state().pass_count, ++n);
         QVERIFY(w.get(c.transfer)->isEnabled());
@@ -243,17 +233,13 @@ void TestAnswerPanel::repeatedChecksUnlockSumResetEarly()
 {
     Window w;
     w.click("Button2");
-    w.type("Ed_cen", "0,25");
-    w.type("Ed_pok", "5");
-    w.type("Ed_pred", "10");
+    w.answer("0,25", "5", "10");
     w.click("Button6");
     w.click("Button6");
     w.click("Button11");
     QVERIFY(!w.get("Button12")->isEnabled());
     w.click("Button9");
-    w.type("Ed_cen", "0,25");
-    w.type("Ed_pok", "5");
-    w.type("Ed_pred", "10");
+    w.answer("0,25", "5", "10");
     w.click("Button6");
     QCOMPARE(w.state().pass_count, 3);
     // The transfer copies what the field holds now, even if edited after the check.

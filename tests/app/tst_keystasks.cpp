@@ -38,9 +38,7 @@ void checkKeysAgree(const Window &w)
 
 void fillAnswers(const Window &w)
 {
-    w.type("Ed_cen", "0,25");
-    w.type("Ed_pok", "5");
-    w.type("Ed_pred", "10");
+    w.answer("0,25", "5", "10");
 }
 
 bool answersEmpty(const Window &w)
@@ -339,9 +337,7 @@ void TestKeysTasks::wholeExercise()
         // Read the meter as the student does: where the needle stands, 20 px a volt.
         const double volts = (w.needle() - 250) / 20.0;
         const QString reading = QString::number(volts, 'f', 2).replace('.', ',');
-        w.type("Ed_cen", "0.25");
-        w.type("Ed_pok", reading);
-        w.type("Ed_pred", "10");
+        w.answer("0.25", reading, "10");
         w.click("Button6");
         QCOMPARE(w.text("Lbl_prav"), QString("Правильно"));
         w.click(c.transfer);

@@ -2,6 +2,7 @@
 // A real main window with recording stand-ins for the display, the clock and
 // the calculator, plus helpers to drive it the way a student does.
 
+#include "app/application.h"
 #include "app/mainUnit.h"
 #include "bench/keybox.h"
 #include "platform/calculator.h"
@@ -79,6 +80,7 @@ struct Window {
 
     explicit Window(bool show = true)
     {
+        applyLook();
         form = std::make_unique<TForm1>(testPictures(),
                                         TForm1::Services{display, clock, calculator});
         if (show) {
@@ -113,6 +115,12 @@ struct Window {
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
         QTest::keyClicks(e, s);
+    }
+    void answer(const QString &division, const QString &reading, const QString &range) const
+    {
+        type("Ed_cen", division);
+        type("Ed_pok", reading);
+        type("Ed_pred", range);
     }
     // Bench pixel (x, y) in logical coordinates, as the surface holds it.
     QRgb bench(int x, int y) const

@@ -4,6 +4,7 @@
 //
 // VOLTLAB_SOAK_SEED and VOLTLAB_SOAK_EVENTS override the seed and the count;
 // VOLTLAB_SOAK_VERBOSE=1 prints every event as it is sent, for replaying a failure.
+#include "app/application.h"
 #include "app/mainUnit.h"
 #include "bench/benchpainter.h"
 #include "bench/circuitmodel.h"
@@ -195,6 +196,7 @@ public:
     SoakRun(quint32 seed, int events) : m_seed(seed), m_events(events), m_rng(seed), m_keys(keyTable())
     {
         m_verbose = qEnvironmentVariableIntValue("VOLTLAB_SOAK_VERBOSE") != 0;
+        applyLook();
         m_form = std::make_unique<TForm1>(pictures(),
                                           TForm1::Services{m_display, m_clock, m_calculator});
         Form1 = m_form.get();
