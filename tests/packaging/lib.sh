@@ -36,10 +36,10 @@ finish() {
 # Skips the test (ctest's SKIP_RETURN_CODE) when a tool that install-deps
 # provides is not there.
 need_tools() {
-    local tool pkg
-    for spec in "$@"; do
-        tool=${spec%%:*}
-        pkg=${spec#*:}
+    local pair tool pkg
+    for pair in "$@"; do
+        tool=${pair%%:*}
+        pkg=${pair#*:}
         if ! command -v "$tool" >/dev/null 2>&1; then
             echo "SKIP: $tool is not installed (package $pkg; scripts/install-deps installs it)"
             exit 77
