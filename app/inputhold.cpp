@@ -4,8 +4,7 @@
 #include <QEvent>
 #include <QTimer>
 
-namespace {
-bool isUserInput(QEvent::Type t)
+bool InputHold::isUserInput(QEvent::Type t)
 {
     switch (t) {
     case QEvent::MouseButtonPress:
@@ -24,7 +23,6 @@ bool isUserInput(QEvent::Type t)
         return false;
     }
 }
-} // namespace
 
 InputHold::InputHold(QObject *parent) : QObject(parent)
 {

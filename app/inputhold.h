@@ -1,13 +1,12 @@
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWindow>
 
 #include <deque>
 #include <memory>
-
-class QEvent;
 
 // Holds the mouse and keyboard input that reaches the application's windows
 // while held, and hands it on in order once released, from the event loop.
@@ -17,6 +16,9 @@ class InputHold : public QObject
 public:
     explicit InputHold(QObject *parent = nullptr);
     ~InputHold() override;
+
+    // Mouse, keyboard, wheel, touch and context-menu events.
+    static bool isUserInput(QEvent::Type type);
 
     void hold();
     void release();

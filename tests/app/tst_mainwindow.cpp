@@ -148,20 +148,13 @@ void TestMainWindow::closeRestoresDisplay()
     QFETCH(bool, closeBox);
     Window w;
     QCOMPARE(int(w.display.width()), 1024);
-    // The event loop runs until the window closes; the guard only stops a hang.
-    bool guardFired = false;
-    QTimer::singleShot(10000, qApp, [&] {
-        guardFired = true;
-        qApp->quit();
-    });
-    QTimer::singleShot(0, w.form.get(), [&] {
+    // The event loop ends when the window closes.
+    QVERIFY(runEventLoop(w.form.get(), [&] {
         if (closeBox)
             w.form->windowHandle()->close();
         else
             w.click("Button5");
-    });
-    qApp->exec();
-    QVERIFY(!guardFired);
+    }));
     QVERIFY(!w.form->isVisible());
     w.form.reset();
     QCOMPARE(w.display.calls, (std::vector<QSize>{{1024, 768}, {1280, 1024}}));

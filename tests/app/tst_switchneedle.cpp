@@ -234,14 +234,7 @@ void TestSwitchNeedle::closeBoxDuringSweepEndsItAtOnce()
                 w->form->windowHandle());
         }
     });
-    bool guardFired = false;
-    QTimer::singleShot(10000, qApp, [&] {
-        guardFired = true;
-        qApp->quit();
-    });
-    QTimer::singleShot(0, w->form.get(), [&] { w->click("Img_vkl"); });
-    qApp->exec();
-    QVERIFY(!guardFired);
+    QVERIFY(runEventLoop(w->form.get(), [&] { w->click("Img_vkl"); }));
     QVERIFY(w->form->isClosing());
     QVERIFY(!w->form->isVisible());
     // The remaining ~50 steps did not wait: one look each at most.
@@ -263,14 +256,7 @@ void TestSwitchNeedle::closeButtonDuringSweepWaitsForIt()
             queueClick(w.get("Button5"));
         }
     });
-    QTimer::singleShot(0, w.form.get(), [&] { w.click("Img_vkl"); });
-    bool guardFired = false;
-    QTimer::singleShot(10000, qApp, [&] {
-        guardFired = true;
-        qApp->quit();
-    });
-    qApp->exec();
-    QVERIFY(!guardFired);
+    QVERIFY(runEventLoop(w.form.get(), [&] { w.click("Img_vkl"); }));
     QVERIFY(!w.form->isVisible());
     QCOMPARE(t.lefts, steps(250, 354, 4));
     QCOMPARE(w.needle(), 350);

@@ -131,6 +131,23 @@ struct Window {
     }
 };
 
+// Runs the application's event loop, as the program does, with `start` as its
+// first event; true when the loop ended by itself (the guard only stops a hang).
+inline bool runEventLoop(QObject *context, const std::function<void()> &start)
+{
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, qApp, [&] {
+        guardFired = true;
+        qApp->quit();
+    });
+    guard.start(10000);
+    QTimer::singleShot(0, context, start);
+    qApp->exec();
+    return !guardFired;
+}
+
 // What a modal box said before the test dismissed it.
 struct SeenBox {
     QString text, title;

@@ -261,21 +261,8 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o->isWindowType()) {
-            switch (e->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::MouseMove:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ContextMenu:
-                ++m_activity;
-                break;
-            default:
-                break;
-            }
-        }
+        if (o->isWindowType() && InputHold::isUserInput(e->type()))
+            ++m_activity;
         if (o == m_needle && e->type() == QEvent::Move)
             ++m_activity;
         // Input arriving at chosen points of a sweep, counted in needle steps.
