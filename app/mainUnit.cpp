@@ -6,6 +6,8 @@
 #include "platform/fonts.h"
 #include "screens/screens.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -20,6 +22,21 @@ constexpr int kClientWidth = 992;
 constexpr int kClientHeight = 669;
 constexpr int kOuterWidth = 1008;
 constexpr int kOuterHeight = 707;
+
+// A plain QWidget reaches screen readers as a filler; the main window must be a
+// window, and the three screens panes, for them to find their way around.
+QAccessibleInterface *accessibleRoles(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto *w = static_cast<QWidget *>(object);
+    if (className == QLatin1String("TForm1"))
+        return new QAccessibleWidget(w, QAccessible::Window);
+    if (className == QLatin1String("QFrame") && w->parentWidget() &&
+        w->parentWidget()->inherits("TForm1"))
+        return new QAccessibleWidget(w, QAccessible::Pane);
+    return nullptr;
+}
 
 QFrame *screenPanel(QWidget *parent, const char *name, bool raised)
 {
@@ -47,6 +64,11 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_pics(pictures), m_services(services)
 {
+    static const bool rolesInstalled = [] {
+        QAccessible::installFactory(accessibleRoles);
+        return true;
+    }();
+    Q_UNUSED(rolesInstalled);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());
     setWindowIcon(QIcon(QStringLiteral(":/pictures/voltlab.png")));

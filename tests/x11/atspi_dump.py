@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""What a screen reader sees of one application, through AT-SPI.
+
+  atspi_dump.py tree APP               the application's accessible tree as JSON
+  atspi_dump.py act APP ROLE NAME ACT  performs action ACT of the showing object
+
+Exit codes: 0 done, 2 application or object not there (yet), 3 no such action,
+4 pyatspi missing.
+"""
+
+import json
+import sys
+
+try:
+    import pyatspi
+except ImportError as e:
+    print("pyatspi: %s" % e, file=sys.stderr)
+    sys.exit(4)
+
+
+def application(name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for i in range(desktop.childCount):
+        app = desktop.getChildAtIndex(i)
+        if app is not None and app.name == name:
+            return app
+    return None
+
+
+def describe(obj):
+    node = {
+        "name": obj.name or "",
+        "role": obj.getRoleName(),
+        "description": obj.description or "",
+        "states": sorted(pyatspi.stateToString(s) for s in obj.getState().getStates()),
+        "actions": [],
+        "children": [],
+    }
+    try:
+        box = obj.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        node["extents"] = [box.x, box.y, box.width, box.height]
+    except NotImplementedError:
+        pass
+    try:
+        action = obj.queryAction()
+        node["actions"] = [action.getName(i) for i in range(action.nActions)]
+    except NotImplementedError:
+        pass
+    for i in range(obj.childCount):
+        child = obj.getChildAtIndex(i)
+        if child is not None:
+            node["children"].append(describe(child))
+    return node
+
+
+def find(obj, role, name):
+    if obj.getRoleName() == role and obj.name == name and \
+            obj.getState().contains(pyatspi.STATE_SHOWING):
+        return obj
+    for i in range(obj.childCount):
+        child = obj.getChildAtIndex(i)
+        found = find(child, role, name) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "tree":
+        app = application(argv[2])
+        if app is None:
+            return 2
+        json.dump(describe(app), sys.stdout)
+        return 0
+    if len(argv) == 6 and argv[1] == "act":
+        app = application(argv[2])
+        target = find(app, argv[3], argv[4]) if app is not None else None
+        if target is None:
+            return 2
+        action = target.queryAction()
+        for i in range(action.nActions):
+            if action.getName(i) == argv[5]:
+                return 0 if action.doAction(i) else 3
+        return 3
+    print(__doc__, file=sys.stderr)
+    return 1
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main(sys.argv))
+    except Exception as e:  # the application went away or is not answering yet
+        print("%s: %s" % (type(e).__name__, e), file=sys.stderr)
+        sys.exit(2)

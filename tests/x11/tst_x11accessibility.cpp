@@ -1,0 +1,636 @@
+// What a screen reader is told about the lab: the real executable on Xvfb with
+// a session bus, AT-SPI bus and registry of the test's own, read back through
+// pyatspi (atspi_dump.py) the way Orca reads it.
+#include "x11testing.h"
+#include "xtestserver.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/prctl.h>
+
+namespace {
+
+const QString kCaption = QStringLiteral("  Измерение напряжения");
+const QString kSwitchName = QStringLiteral("Выключатель");
+constexpr QRect kSwitchArea{64, 366, 65, 60}; // Img_vkl in the client area
+
+struct A11yNode {
+    QString name;
+    QString role;
+    QString description;
+    QStringList states;
+    QStringList actions;
+    QRect extents;
+    int parent = -1;
+    bool has(const char *state) const { return states.contains(QLatin1String(state)); }
+};
+// Depth first, the application first; each node knows its parent's index.
+using A11yTree = QList<A11yNode>;
+
+void flatten(const QJsonObject &o, int parent, A11yTree &out)
+{
+    A11yNode n;
+    n.name = o.value(QLatin1String("name")).toString();
+    n.role = o.value(QLatin1String("role")).toString();
+    n.description = o.value(QLatin1String("description")).toString();
+    for (const QJsonValue &s : o.value(QLatin1String("states")).toArray())
+        n.states << s.toString();
+    for (const QJsonValue &a : o.value(QLatin1String("actions")).toArray())
+        n.actions << a.toString();
+    const QJsonArray box = o.value(QLatin1String("extents")).toArray();
+    if (box.size() == 4)
+        n.extents = QRect(box[0].toInt(), box[1].toInt(), box[2].toInt(), box[3].toInt());
+    n.parent = parent;
+    out.append(n);
+    const int self = int(out.size()) - 1;
+    for (const QJsonValue &c : o.value(QLatin1String("children")).toArray())
+        flatten(c.toObject(), self, out);
+}
+
+QList<const A11yNode *> named(const A11yTree &tree, const QString &name)
+{
+    QList<const A11yNode *> found;
+    for (const A11yNode &n : tree)
+        if (n.name == name)
+            found << &n;
+    return found;
+}
+
+const A11yNode *theSwitch(const A11yTree &tree)
+{
+    const auto found = named(tree, kSwitchName);
+    return found.size() == 1 ? found.first() : nullptr;
+}
+
+// The showing part of the tree, one object a line, for failure messages.
+QString outline(const A11yTree &tree)
+{
+    QStringList lines;
+    for (const A11yNode &n : tree) {
+        if (n.parent >= 0 && !n.has("showing"))
+            continue;
+        int depth = 0;
+        for (int p = n.parent; p >= 0; p = tree[p].parent)
+            ++depth;
+        lines << QStringLiteral("%1%2 \"%3\" [%4]")
+                     .arg(QString(2 * depth, QLatin1Char(' ')), n.role, n.name,
+                          n.states.join(QLatin1Char(' ')));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString firstExecutable(const QStringList &candidates)
+{
+    for (const QString &c : candidates)
+        if (QFileInfo(c).isExecutable())
+            return c;
+    return {};
+}
+
+// Runs a program to its end without a word in the test log: for polling.
+int quietRun(const QString &program, const QStringList &args, const QProcessEnvironment &env,
+             QByteArray *out = nullptr, QByteArray *err = nullptr, int timeoutMs = 10000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    if (!p.waitForStarted(5000))
+        return -1;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        return -2;
+    }
+    if (out)
+        *out = p.readAllStandardOutput();
+    if (err)
+        *err = p.readAllStandardError();
+    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+void stopProcess(QProcess &p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
+}
+
+// A Python with Debian's pyatspi: the system one first, since one on PATH
+// (a virtualenv, say) need not see the distribution's packages.
+QString pyatspiPython(const QProcessEnvironment &env)
+{
+    QStringList candidates{QStringLiteral("/usr/bin/python3")};
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (!onPath.isEmpty())
+        candidates << onPath;
+    for (const QString &python : candidates)
+        if (QFileInfo(python).isExecutable() &&
+            quietRun(python, {QStringLiteral("-c"), QStringLiteral("from pyatspi import Registry")},
+                     env) == 0)
+            return python;
+    return {};
+}
+
+// A session bus, the accessibility bus on it and the registry, the test's
+// own and gone with the object. Each process takes SIGTERM when the test
+// dies, so the launcher still takes its accessibility bus along.
+class ScreenReaderBus
+{
+public:
+    ~ScreenReaderBus()
+    {
+        stopProcess(m_registry);
+        stopProcess(m_launcher);
+        stopProcess(m_bus);
+    }
+
+    // Empty once the registry answers on the accessibility bus, otherwise why not.
+    QString start(QProcessEnvironment env)
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            return QStringLiteral("dbus-daemon is not installed (package dbus-daemon)");
+        m_dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
+        if (m_dbusSend.isEmpty())
+            return QStringLiteral("dbus-send is not installed (package dbus-bin)");
+        const QString launcher =
+            firstExecutable({QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
+                             QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")});
+        const QString registry =
+            firstExecutable({QStringLiteral("/usr/libexec/at-spi2-registryd"),
+                             QStringLiteral("/usr/lib/at-spi2-core/at-spi2-registryd")});
+        if (launcher.isEmpty() || registry.isEmpty())
+            return QStringLiteral("the AT-SPI bus launcher or registry is missing "
+                                  "(package at-spi2-core)");
+        if (!m_dir.isValid())
+            return QStringLiteral("no temporary directory for the buses");
+
+        // No service directories: nothing is started behind the test's back.
+        const QString config = m_dir.filePath(QStringLiteral("session.conf"));
+        QFile conf(config);
+        if (!conf.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write the bus config");
+        conf.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
+                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><auth>EXTERNAL</auth><listen>unix:path=" +
+                   m_dir.filePath(QStringLiteral("bus")).toUtf8() +
+                   "</listen><policy context=\"default\"><allow send_destination=\"*\" "
+                   "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
+                   "</policy></busconfig>\n");
+        conf.close();
+
+        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        // The launcher reads its settings; it must not write the user's dconf.
+        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
+        QString why = run(m_bus, daemon,
+                          {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")},
+                          env, QStringLiteral("bus"));
+        if (!why.isEmpty())
+            return why;
+        QByteArray address;
+        const QDeadlineTimer deadline(10000);
+        while (!address.contains('\n') && m_bus.waitForReadyRead(int(deadline.remainingTime())))
+            address += m_bus.readAllStandardOutput();
+        if (!address.contains('\n'))
+            return QStringLiteral("the session bus did not start: ") + log(QStringLiteral("bus"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                   QString::fromLocal8Bit(address.trimmed()));
+
+        why = run(m_launcher, launcher, {QStringLiteral("--launch-immediately")}, env,
+                  QStringLiteral("launcher"));
+        if (!why.isEmpty())
+            return why;
+        QString a11yAddress;
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                QByteArray out;
+                if (quietRun(m_dbusSend,
+                             {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
+                              QStringLiteral("--dest=org.a11y.Bus"),
+                              QStringLiteral("/org/a11y/bus"),
+                              QStringLiteral("org.a11y.Bus.GetAddress")},
+                             env, &out) == 0)
+                    a11yAddress = QString::fromLocal8Bit(out.trimmed());
+                return !a11yAddress.isEmpty() || m_launcher.state() == QProcess::NotRunning;
+            },
+            10000);
+        if (!answered || a11yAddress.isEmpty())
+            return QStringLiteral("the AT-SPI bus did not start: ") +
+                   log(QStringLiteral("launcher"));
+
+        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), a11yAddress);
+        why = run(m_registry, registry, {}, env, QStringLiteral("registry"));
+        if (!why.isEmpty())
+            return why;
+        const bool owned = QTest::qWaitFor(
+            [&] {
+                return m_registry.state() == QProcess::NotRunning ||
+                       quietRun(m_dbusSend,
+                                {QStringLiteral("--bus=") + a11yAddress,
+                                 QStringLiteral("--print-reply"),
+                                 QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/"),
+                                 QStringLiteral("org.freedesktop.DBus.GetNameOwner"),
+                                 QStringLiteral("string:org.a11y.atspi.Registry")},
+                                env) == 0;
+            },
+            10000);
+        if (!owned || m_registry.state() == QProcess::NotRunning)
+            return QStringLiteral("the AT-SPI registry did not start: ") +
+                   log(QStringLiteral("registry"));
+        m_env = env;
+        return {};
+    }
+
+    // For a reader of the tree: both buses known.
+    QProcessEnvironment readerEnvironment() const { return m_env; }
+    // For the program: the session bus only; it asks the launcher for the
+    // accessibility bus the way it does on a desktop.
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment env = m_env;
+        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+        env.remove(QStringLiteral("GSETTINGS_BACKEND"));
+        // The session has no screen reader running that would switch Qt's bridge on.
+        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+        return env;
+    }
+
+private:
+    QString run(QProcess &p, const QString &program, const QStringList &args,
+                const QProcessEnvironment &env, const QString &name)
+    {
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(m_dir.path());
+        p.setStandardErrorFile(m_dir.filePath(name + QStringLiteral(".log")));
+        p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        p.start(program, args);
+        return p.waitForStarted(10000)
+                   ? QString()
+                   : QStringLiteral("cannot run %1: %2").arg(program, p.errorString());
+    }
+
+    QString log(const QString &name) const
+    {
+        const QString text = readAll(m_dir.filePath(name + QStringLiteral(".log")));
+        return text.isEmpty() ? QStringLiteral("(no log)") : text;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_dbusSend;
+    QProcess m_bus;
+    QProcess m_launcher;
+    QProcess m_registry;
+    QProcessEnvironment m_env;
+};
+
+} // namespace
+
+class TestX11Accessibility : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void windowIsNamedByItsCaption();
+    void navigationButtons_data();
+    void navigationButtons();
+    void experimentControls_data();
+    void experimentControls();
+    void everyControlHasAName();
+    void pressedSwitchReadsAsChecked();
+
+private:
+    // The program's tree as pyatspi reads it now; empty (and *why says why)
+    // while the program is not on the accessibility bus.
+    A11yTree readTree(QString *why = nullptr) const;
+    // Reads the tree until `ready` holds for it; the last one read comes back.
+    A11yTree waitForTree(const std::function<bool(const A11yTree &)> &ready, bool *met,
+                         int timeoutMs = 10000) const;
+    // Puts the experiment screen up the way a screen reader user does, by the
+    // button's action, unless it is up already.
+    bool showExperiment(A11yTree *tree);
+
+    std::unique_ptr<TestXServer> m_server;
+    std::unique_ptr<XClient> m_probe;
+    std::unique_ptr<ScreenReaderBus> m_bus;
+    std::unique_ptr<VoltlabProcess> m_app;
+    QString m_python;
+    QString m_script;
+    QProcessEnvironment m_readerEnv;
+    A11yTree m_experiment; // read once for the table of experiment controls
+};
+
+A11yTree TestX11Accessibility::readTree(QString *why) const
+{
+    QByteArray out, err;
+    const int code =
+        quietRun(m_python, {m_script, QStringLiteral("tree"), QStringLiteral("voltlab")},
+                 m_readerEnv, &out, &err);
+    A11yTree tree;
+    QJsonParseError parsed{};
+    const QJsonDocument doc = QJsonDocument::fromJson(out, &parsed);
+    if (code == 0 && doc.isObject())
+        flatten(doc.object(), -1, tree);
+    else if (why)
+        *why = QStringLiteral("atspi_dump.py exit %1%2: %3")
+                   .arg(code)
+                   .arg(code == 0 ? QStringLiteral(", ") + parsed.errorString() : QString())
+                   .arg(QString::fromLocal8Bit(err.trimmed()));
+    return tree;
+}
+
+A11yTree TestX11Accessibility::waitForTree(const std::function<bool(const A11yTree &)> &ready,
+                                           bool *met, int timeoutMs) const
+{
+    A11yTree tree;
+    *met = QTest::qWaitFor(
+        [&] {
+            tree = readTree();
+            return !tree.isEmpty() && ready(tree);
+        },
+        timeoutMs);
+    return tree;
+}
+
+bool TestX11Accessibility::showExperiment(A11yTree *tree)
+{
+    // Told by a button of the experiment screen, so a switch gone wrong
+    // still fails on the switch.
+    const auto experimentShowing = [](const A11yTree &t) {
+        const auto found = named(t, QStringLiteral("Задание 2"));
+        return found.size() == 1 && found.first()->has("showing");
+    };
+    bool shown = false;
+    *tree = waitForTree(experimentShowing, &shown, 0);
+    if (shown)
+        return true;
+    QByteArray err;
+    const int code = quietRun(m_python,
+                              {m_script, QStringLiteral("act"), QStringLiteral("voltlab"),
+                               QStringLiteral("push button"), QStringLiteral("Эксперимент"),
+                               QStringLiteral("Press")},
+                              m_readerEnv, nullptr, &err);
+    if (code != 0) {
+        qWarning().noquote() << "\"Эксперимент\" Press: exit" << code << err.trimmed();
+        return false;
+    }
+    *tree = waitForTree(experimentShowing, &shown);
+    if (!shown)
+        qWarning().noquote() << "no experiment screen after \"Эксперимент\":\n" << outline(*tree);
+    return shown;
+}
+
+void TestX11Accessibility::initTestCase()
+{
+    m_server = std::make_unique<TestXServer>(TestXServer::Kind::Xvfb);
+    START_X_SERVER(*m_server);
+    m_probe = std::make_unique<XClient>(m_server->displayName());
+    QVERIFY(m_probe->isOpen());
+
+    QProcessEnvironment env = m_server->clientEnvironment();
+    env.remove(QStringLiteral("PYTHONHOME"));
+    env.remove(QStringLiteral("PYTHONPATH"));
+    m_python = pyatspiPython(env);
+    if (m_python.isEmpty())
+        QSKIP("no Python 3 with pyatspi (package python3-pyatspi)");
+    m_script = sourceDir() + QStringLiteral("/tests/x11/atspi_dump.py");
+    QVERIFY2(QFileInfo::exists(m_script), qPrintable(m_script));
+
+    m_bus = std::make_unique<ScreenReaderBus>();
+    const QString whyNot = m_bus->start(env);
+    if (!whyNot.isEmpty())
+        QSKIP(qPrintable(whyNot));
+    m_readerEnv = m_bus->readerEnvironment();
+
+    m_app = std::make_unique<VoltlabProcess>(m_bus->programEnvironment());
+    QVERIFY(m_app->start());
+    QVERIFY2(m_app->waitForWindow(), qPrintable(m_app->output()));
+
+    // The program joins the accessibility bus a little after its window shows.
+    bool there = false;
+    const A11yTree tree = waitForTree(
+        [](const A11yTree &t) {
+            for (const A11yNode &n : t)
+                if (n.parent == 0 && n.has("showing") && n.name.startsWith(kCaption))
+                    return true;
+            return false;
+        },
+        &there, 15000);
+    QString why;
+    if (!there)
+        readTree(&why);
+    QVERIFY2(there, qPrintable(QStringLiteral("no window on the accessibility bus: %1\n%2\n%3")
+                                   .arg(why, outline(tree), m_app->output())));
+}
+
+void TestX11Accessibility::cleanupTestCase()
+{
+    m_app.reset();
+    m_bus.reset();
+    m_probe.reset();
+    m_server.reset();
+}
+
+void TestX11Accessibility::windowIsNamedByItsCaption()
+{
+    const A11yTree tree = readTree();
+    QVERIFY(!tree.isEmpty());
+    QCOMPARE(tree.first().role, QStringLiteral("application"));
+    QList<const A11yNode *> windows;
+    for (const A11yNode &n : tree)
+        if (n.parent == 0 && n.has("showing"))
+            windows << &n;
+    QCOMPARE(windows.size(), 1);
+    const A11yNode &window = *windows.first();
+    QVERIFY2(window.name.startsWith(kCaption), qPrintable(window.name));
+    QCOMPARE(window.extents, m_app->geometry());
+    // Orca takes an application's child of one of these roles for the window
+    // whose title it reads; a plain QWidget top level comes out as a filler.
+    QVERIFY2(window.role == QLatin1String("frame") || window.role == QLatin1String("window"),
+             qPrintable(window.role));
+}
+
+void TestX11Accessibility::navigationButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("x");
+    QTest::newRow("Заставка") << QStringLiteral("Заставка") << 5;
+    QTest::newRow("Ход работы") << QStringLiteral("Ход работы") << 141;
+    QTest::newRow("Эксперимент") << QStringLiteral("Эксперимент") << 277;
+    QTest::newRow("Калькулятор") << QStringLiteral("Калькулятор") << 413;
+    QTest::newRow("Закрыть") << QStringLiteral("Закрыть") << 840;
+}
+
+void TestX11Accessibility::navigationButtons()
+{
+    QFETCH(QString, name);
+    QFETCH(int, x);
+    const A11yTree tree = readTree();
+    const auto found = named(tree, name);
+    QVERIFY2(found.size() == 1, qPrintable(outline(tree)));
+    const A11yNode &b = *found.first();
+    QCOMPARE(b.role, QStringLiteral("push button"));
+    for (const char *state : {"showing", "enabled", "sensitive", "focusable"})
+        QVERIFY2(b.has(state), qPrintable(QStringLiteral("%1 not %2").arg(name, state)));
+    QVERIFY2(b.actions.contains(QLatin1String("Press")), qPrintable(b.actions.join(',')));
+    QCOMPARE(b.extents, m_app->at(QRect(x, 632, 120, 25)));
+}
+
+void TestX11Accessibility::experimentControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("roles");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QRect>("place"); // in the client area
+
+    const QStringList checkBox{QStringLiteral("check box")};
+    const QStringList text{QStringLiteral("text")};
+    QTest::newRow("switch") << kSwitchName
+                            << QStringList{QStringLiteral("check box"),
+                                           QStringLiteral("toggle button")}
+                            << true << kSwitchArea;
+    for (int box = 1; box <= 2; ++box)
+        for (int n = 1; n <= 4; ++n)
+            QTest::addRow("key %d of box %d", n, box)
+                << QStringLiteral("Ключ %1 реостата %2").arg(n).arg(box) << checkBox << true
+                << QRect(box == 1 ? 672 : 848, 160 + 24 * (n - 1), box == 1 ? 89 : 97, 17);
+    // The answer panel GroupBox4 is at (8,504).
+    QTest::newRow("Ed_cen") << QStringLiteral("Цена деления вольтметра, В/дел") << text << true
+                            << QRect(8 + 312, 504 + 7, 49, 26);
+    QTest::newRow("Ed_pok") << QStringLiteral("Текущее показание вольтметра, В") << text << true
+                            << QRect(8 + 312, 504 + 39, 49, 26);
+    QTest::newRow("Ed_pred") << QStringLiteral("Предел измерения вольтметра, В") << text << true
+                             << QRect(8 + 312, 504 + 71, 49, 26);
+    QTest::newRow("Edit1") << QStringLiteral("U1, В") << text << false
+                           << QRect(8 + 656, 504 + 7, 49, 26);
+    QTest::newRow("Edit2") << QStringLiteral("U2, В") << text << false
+                           << QRect(8 + 728, 504 + 7, 49, 26);
+    QTest::newRow("Edit3") << QStringLiteral("U, В") << text << false
+                           << QRect(8 + 800, 504 + 7, 49, 26);
+}
+
+void TestX11Accessibility::experimentControls()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, roles);
+    QFETCH(bool, enabled);
+    QFETCH(QRect, place);
+    if (m_experiment.isEmpty())
+        QVERIFY(showExperiment(&m_experiment));
+
+    const auto found = named(m_experiment, name);
+    QVERIFY2(found.size() == 1, qPrintable(outline(m_experiment)));
+    const A11yNode &c = *found.first();
+    QVERIFY2(roles.contains(c.role), qPrintable(c.role));
+    QVERIFY2(c.has("showing"), qPrintable(c.states.join(' ')));
+    QCOMPARE(c.has("enabled"), enabled);
+    QCOMPARE(c.has("sensitive"), enabled);
+    if (enabled)
+        QVERIFY2(c.has("focusable"), qPrintable(c.states.join(' ')));
+    if (c.role == QLatin1String("text"))
+        QVERIFY2(c.has("editable"), qPrintable(c.states.join(' ')));
+    else
+        QVERIFY2(!c.has("checked"), "checked on a fresh experiment screen");
+    // Qt counts only the part of a check box that takes clicks (box and text)
+    // as its extents, not its whole width.
+    const QRect onScreen = m_app->at(place);
+    QVERIFY2(onScreen.contains(c.extents) && c.extents.topLeft() == onScreen.topLeft() &&
+                 c.extents.height() == onScreen.height() && c.extents.width() >= 17,
+             qPrintable(QStringLiteral("extents %1,%2 %3x%4 on a control at %5,%6 %7x%8")
+                            .arg(c.extents.x())
+                            .arg(c.extents.y())
+                            .arg(c.extents.width())
+                            .arg(c.extents.height())
+                            .arg(onScreen.x())
+                            .arg(onScreen.y())
+                            .arg(onScreen.width())
+                            .arg(onScreen.height())));
+}
+
+void TestX11Accessibility::everyControlHasAName()
+{
+    // Hidden screens are in the tree too, so one read covers all three.
+    const A11yTree tree = readTree();
+    QVERIFY(!tree.isEmpty());
+    static const QStringList controls{
+        QStringLiteral("push button"), QStringLiteral("toggle button"),
+        QStringLiteral("check box"),   QStringLiteral("radio button"),
+        QStringLiteral("text"),        QStringLiteral("entry"),
+        QStringLiteral("combo box"),   QStringLiteral("spin button"),
+        QStringLiteral("slider")};
+    QStringList nameless;
+    int seen = 0;
+    for (const A11yNode &n : tree) {
+        if (!controls.contains(n.role))
+            continue;
+        ++seen;
+        if (n.name.trimmed().isEmpty())
+            nameless << QStringLiteral("%1 at %2,%3 [%4]")
+                            .arg(n.role)
+                            .arg(n.extents.x())
+                            .arg(n.extents.y())
+                            .arg(n.states.join(' '));
+    }
+    // 5 navigation, 3 task, 8 keys, the switch, 6 edits and 6 answer buttons.
+    QVERIFY2(seen >= 29, qPrintable(outline(tree)));
+    QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join('\n')));
+}
+
+void TestX11Accessibility::pressedSwitchReadsAsChecked()
+{
+    KeepScreenOnFailure keep{*m_probe};
+    A11yTree tree;
+    QVERIFY(showExperiment(&tree));
+    const A11yNode *off = theSwitch(tree);
+    QVERIFY(off);
+    QVERIFY2(!off->has("checked"), qPrintable(off->states.join(' ')));
+    QCOMPARE(off->description, QStringLiteral("выключен"));
+    // Where a screen reader's mouse routing would click is where the switch takes clicks.
+    QCOMPARE(off->extents, m_app->at(kSwitchArea));
+
+    const auto checked = [](bool on) {
+        return [on](const A11yTree &t) {
+            const A11yNode *s = theSwitch(t);
+            return s && s->has("checked") == on;
+        };
+    };
+    bool met = false;
+    QVERIFY(m_app->click(form::kSwitch));
+    tree = waitForTree(checked(true), &met);
+    QVERIFY2(met, qPrintable(outline(tree)));
+    const A11yNode *on = theSwitch(tree);
+    QCOMPARE(on->description, QStringLiteral("включён"));
+    QCOMPARE(on->extents, m_app->at(kSwitchArea));
+
+    // Open again (once the sweep up is over): the state follows both ways.
+    QVERIFY(m_app->click(form::kSwitch));
+    tree = waitForTree(checked(false), &met);
+    QVERIFY2(met, qPrintable(outline(tree)));
+    QCOMPARE(theSwitch(tree)->description, QStringLiteral("выключен"));
+}
+
+QTEST_GUILESS_MAIN(TestX11Accessibility)
+#include "tst_x11accessibility.moc"
