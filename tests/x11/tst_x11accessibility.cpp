@@ -102,21 +102,8 @@ QString firstExecutable(const QStringList &candidates)
 int quietRun(const QString &program, const QStringList &args, const QProcessEnvironment &env,
              QByteArray *out = nullptr, QByteArray *err = nullptr, int timeoutMs = 10000)
 {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    if (!p.waitForStarted(5000))
-        return -1;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished(2000);
-        return -2;
-    }
-    if (out)
-        *out = p.readAllStandardOutput();
-    if (err)
-        *err = p.readAllStandardError();
-    return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    QByteArray ignored;
+    return runTool(program, args, env, out, timeoutMs, err ? err : &ignored);
 }
 
 void stopProcess(QProcess &p)

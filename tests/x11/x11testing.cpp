@@ -125,7 +125,7 @@ QImage XClient::grabScreen() const
 }
 
 int runTool(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-            QByteArray *out, int timeoutMs)
+            QByteArray *out, int timeoutMs, QByteArray *err)
 {
     QProcess p;
     p.setProcessEnvironment(env);
@@ -140,9 +140,11 @@ int runTool(const QString &program, const QStringList &args, const QProcessEnvir
     }
     if (out)
         *out = p.readAllStandardOutput();
-    const QByteArray err = p.readAllStandardError();
-    if (p.exitCode() != 0 && !err.isEmpty())
-        qInfo().noquote() << program << args.join(QLatin1Char(' ')) << ":" << err.trimmed();
+    const QByteArray errors = p.readAllStandardError();
+    if (err)
+        *err = errors;
+    else if (p.exitCode() != 0 && !errors.isEmpty())
+        qInfo().noquote() << program << args.join(QLatin1Char(' ')) << ":" << errors.trimmed();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
