@@ -68,14 +68,24 @@ bool jpegDecodeInto(const QByteArray &bytes, jpeg_decompress_struct &cinfo, Jpeg
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
+    // libjpeg-turbo writes QImage's RGB32 word order itself, with an opaque
+    // top byte, so the rows go straight into the image.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    cinfo.out_color_space = JCS_EXT_BGRA;
+#else
+    cinfo.out_color_space = JCS_EXT_ARGB;
+#endif
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != 3 || cinfo.output_width == 0 || cinfo.output_height == 0 ||
+    if (cinfo.output_components != 4 || cinfo.output_width == 0 || cinfo.output_height == 0 ||
         cinfo.output_width > 16384 || cinfo.output_height > 16384) {
         std::snprintf(jerr.message, sizeof jerr.message, "unsupported image layout");
         return false;
     }
-    out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    if (out.isNull()) {
+        std::snprintf(jerr.message, sizeof jerr.message, "out of memory");
+        return false;
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = out.scanLine(int(cinfo.output_scanline));
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -104,7 +114,7 @@ QImage decodeJpeg(const QByteArray &bytes, QString *error)
         setError(error, QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(jerr.message)));
         return {};
     }
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 QImage decodeGif(const QByteArray &bytes, QString *error)
@@ -142,7 +152,9 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
     if (DGifSavedExtensionToGCB(gif.get(), 0, &gcb) != GIF_OK)
         gcb.TransparentColor = NO_TRANSPARENT_COLOR;
 
-    QImage image(gif->SWidth, gif->SHeight, QImage::Format_ARGB32);
+    // Alpha is 0 or 255 only, so the premultiplied words equal the plain ones;
+    // premultiplied is what the raster engine blends fastest.
+    QImage image(gif->SWidth, gif->SHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(gcb.TransparentColor != NO_TRANSPARENT_COLOR ? qRgba(0, 0, 0, 0)
                                                              : qRgb(255, 255, 255));
     for (int y = 0; y < desc.Height; ++y) {

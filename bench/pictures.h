@@ -25,10 +25,12 @@ enum class Picture {
 };
 constexpr int kPictureCount = 14;
 
-// Decoders for the embedded files. On failure they return a null image and say
-// why in *error; they never crash on truncated or corrupted bytes.
+// Decoders for the embedded files, straight into the formats the surfaces draw
+// fastest. On failure they return a null image and say why in *error; they
+// never crash on truncated or corrupted bytes.
+// The result is RGB32.
 QImage decodeJpeg(const QByteArray &bytes, QString *error);
-// A GIF's transparent palette entry becomes alpha 0; the result is ARGB32.
+// A GIF's transparent palette entry becomes alpha 0; the result is premultiplied ARGB32.
 QImage decodeGif(const QByteArray &bytes, QString *error);
 
 class PictureSet
