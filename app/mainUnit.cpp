@@ -4,6 +4,7 @@
 #include "platform/calculator.h"
 #include "platform/displaymode.h"
 #include "platform/fonts.h"
+#include "platform/messages.h"
 #include "screens/screens.h"
 
 #include <QAccessible>
@@ -109,6 +110,10 @@ void TForm1::completeStartup()
     if (m_ready)
         return;
     m_ready = true;
+    // A picture that cannot be read ends the program as at start-up; the
+    // screens are still built, so nothing is left half made.
+    QString error;
+    const bool picturesRead = m_pics.loadRemaining(&error);
     setWindowIcon(QIcon(QStringLiteral(":/pictures/voltlab.png")));
     buildProcedureScreen(P2, m_pics);
     m_bench = buildBenchControls(P3, &m_osn, &m_shema, m_pics);
@@ -118,6 +123,10 @@ void TForm1::completeStartup()
     m_answers.Lbl_prav->clear();
     paint_st();
     reostat();
+    if (!picturesRead) {
+        showError(this, error);
+        QCoreApplication::exit(1);
+    }
 }
 
 TForm1::~TForm1()
