@@ -20,9 +20,8 @@ void SurfaceView::surfaceChanged()
         m_masked.setDevicePixelRatio(src.devicePixelRatio());
         // The surface is opaque RGB32 (top byte 0xff), which premultiplied ARGB32
         // holds word for word; only white becomes fully clear.
-        const QImage rgb = src.format() == QImage::Format_RGB32
-                               ? src
-                               : src.convertToFormat(QImage::Format_RGB32);
+        const QImage rgb =
+            src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
         const int w = rgb.width();
         const int h = rgb.height();
         const qsizetype srcStride = rgb.bytesPerLine();
