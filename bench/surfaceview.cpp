@@ -33,7 +33,7 @@ void SurfaceView::surfaceChanged()
             auto *out = reinterpret_cast<quint32 *>(to + y * dstStride);
             for (int x = 0; x < w; ++x) {
                 const quint32 c = in[x] | 0xff000000u;
-                out[x] = c == 0xffffffffu ? 0u : c;
+                out[x] = c == 0xffffffffu ? 0u : c; // a select, so it vectorizes
             }
         }
     }
