@@ -38,7 +38,7 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
 
     PictureSet pictures;
     QString error;
-    if (!pictures.load(&error)) {
+    if (!pictures.loadFirst(&error, {Picture::Image1, Picture::Image2})) {
         showError(nullptr, error);
         return 1;
     }

@@ -4,6 +4,7 @@
 #include "platform/calculator.h"
 #include "platform/displaymode.h"
 #include "platform/fonts.h"
+#include "platform/messages.h"
 #include "screens/screens.h"
 
 #include <QAccessible>
@@ -14,6 +15,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 TForm1 *Form1 = nullptr;
 
@@ -71,7 +73,6 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
     Q_UNUSED(rolesInstalled);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/voltlab.png")));
     setFont(arialFont(11));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -82,17 +83,50 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
     m_osn = bench::makeSurface(bench::kOsnSize, dpr);
     m_shema = bench::makeSurface(bench::kShemaSize, dpr);
 
+    // Only the title screen is built now; the other two follow the first paint.
     P1 = screenPanel(this, "P1", false);
     P2 = screenPanel(this, "P2", false);
     P3 = screenPanel(this, "P3", true);
     buildTitleScreen(P1, m_pics);
+    buildNavigation();
+    connectNavigation();
+
+    FormCreate();
+}
+
+bool TForm1::event(QEvent *e)
+{
+    const bool done = QWidget::event(e);
+    // The zero timer runs once the whole first frame has been painted and flushed.
+    if (e->type() == QEvent::Paint && !m_ready && !m_completionQueued) {
+        m_completionQueued = true;
+        QTimer::singleShot(0, this, &TForm1::completeStartup);
+    }
+    return done;
+}
+
+void TForm1::completeStartup()
+{
+    if (m_ready)
+        return;
+    m_ready = true;
+    // A picture that cannot be read ends the program as at start-up; the
+    // screens are still built, so nothing is left half made.
+    QString error;
+    const bool picturesRead = m_pics.loadRemaining(&error);
+    setWindowIcon(QIcon(QStringLiteral(":/pictures/voltlab.png")));
     buildProcedureScreen(P2, m_pics);
     m_bench = buildBenchControls(P3, &m_osn, &m_shema, m_pics);
     m_answers = buildAnswerPanel(P3);
-    buildNavigation();
     connectHandlers();
-
-    FormCreate();
+    // The verdict starts empty.
+    m_answers.Lbl_prav->clear();
+    paint_st();
+    reostat();
+    if (!picturesRead) {
+        showError(this, error);
+        QCoreApplication::exit(1);
+    }
 }
 
 TForm1::~TForm1()
@@ -129,10 +163,7 @@ void TForm1::FormCreate()
     P1->show();
     P2->hide();
     P3->hide();
-    // The verdict starts empty.
-    m_answers.Lbl_prav->clear();
-    paint_st();
-    reostat();
+    circuit::compute(m_state);
 }
 
 void TForm1::FormDestroy()
@@ -184,11 +215,13 @@ void TForm1::Button4Click()
 
 void TForm1::Button1Click()
 {
+    completeStartup();
     showScreen(P2);
 }
 
 void TForm1::Button2Click()
 {
+    completeStartup();
     showScreen(P3);
 }
 

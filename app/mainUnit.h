@@ -49,6 +49,11 @@ public:
     // Start-up and shutdown.
     void FormCreate();
     void FormDestroy();
+    // Builds the procedure and experiment screens and draws the bench; runs by
+    // itself right after the first paint, or earlier when a screen or a handler
+    // of theirs is asked for.
+    void completeStartup();
+    bool isReady() const { return m_ready; }
 
     // Navigation.
     void Button4Click();
@@ -86,6 +91,7 @@ public:
     void Button12Click();
 
 protected:
+    bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
 
@@ -95,6 +101,7 @@ private:
     void waitStep() override;
 
     void buildNavigation();
+    void connectNavigation();
     void connectHandlers();
     void showScreen(QFrame *screen);
 
@@ -106,6 +113,8 @@ private:
     bool m_destroyed = false;
     bool m_closing = false;
     bool m_centred = false;
+    bool m_ready = false;
+    bool m_completionQueued = false;
     int m_sweepDepth = 0;
     InputHold m_inputHold;
 

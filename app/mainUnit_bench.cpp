@@ -12,14 +12,17 @@
 #include <QLabel>
 #include <QPushButton>
 
-void TForm1::connectHandlers()
+void TForm1::connectNavigation()
 {
     connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+}
 
+void TForm1::connectHandlers()
+{
     connect(m_bench.Img_vkl, &QAbstractButton::clicked, this, &TForm1::Img_vklClick);
     for (int box = 1; box <= 2; ++box)
         for (int n = 1; n <= 4; ++n)
@@ -39,6 +42,7 @@ void TForm1::connectHandlers()
 
 void TForm1::reostat()
 {
+    completeStartup();
     circuit::compute(m_state);
     m_bench.Lbl_Rm1->setText(QString::number(m_state.R1));
     m_bench.Lbl_Rm1->adjustSize();
@@ -48,6 +52,7 @@ void TForm1::reostat()
 
 void TForm1::paint_st()
 {
+    completeStartup();
     bench::paintBench(m_state, m_pics, m_osn, m_shema);
     m_bench.Img_osn->surfaceChanged();
     m_bench.Img_shema->surfaceChanged();
@@ -56,6 +61,7 @@ void TForm1::paint_st()
 
 void TForm1::Img_vklClick()
 {
+    completeStartup();
     if (m_state.switch_on == 1) {
         m_answers.Button7->click();
         m_state.switch_on = 0;
@@ -68,6 +74,7 @@ void TForm1::Img_vklClick()
 
 void TForm1::ampermetr()
 {
+    completeStartup();
     ++m_sweepDepth;
     m_inputHold.hold();
     needle::sweep(m_state, *this);
@@ -97,6 +104,7 @@ void TForm1::waitStep()
 
 void TForm1::keyMouseUp(int box, int n)
 {
+    completeStartup();
     KeyBox *clicked = m_bench.keyBox(box, n);
     bool allIn = true;
     for (int k = 1; k <= 4; ++k)
@@ -115,6 +123,7 @@ void TForm1::keyMouseUp(int box, int n)
 
 void TForm1::chooseTask(int n)
 {
+    completeStartup();
     m_state.task = n;
     m_state.switch_on = 0;
     paint_st();

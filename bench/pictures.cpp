@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -68,14 +70,24 @@ bool jpegDecodeInto(const QByteArray &bytes, jpeg_decompress_struct &cinfo, Jpeg
     jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char *>(bytes.constData()),
                  static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
+    // libjpeg-turbo writes QImage's RGB32 word order itself, with an opaque
+    // top byte, so the rows go straight into the image.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    cinfo.out_color_space = JCS_EXT_BGRA;
+#else
+    cinfo.out_color_space = JCS_EXT_ARGB;
+#endif
     jpeg_start_decompress(&cinfo);
-    if (cinfo.output_components != 3 || cinfo.output_width == 0 || cinfo.output_height == 0 ||
+    if (cinfo.output_components != 4 || cinfo.output_width == 0 || cinfo.output_height == 0 ||
         cinfo.output_width > 16384 || cinfo.output_height > 16384) {
         std::snprintf(jerr.message, sizeof jerr.message, "unsupported image layout");
         return false;
     }
-    out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB888);
+    out = QImage(int(cinfo.output_width), int(cinfo.output_height), QImage::Format_RGB32);
+    if (out.isNull()) {
+        std::snprintf(jerr.message, sizeof jerr.message, "out of memory");
+        return false;
+    }
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = out.scanLine(int(cinfo.output_scanline));
         jpeg_read_scanlines(&cinfo, &row, 1);
@@ -104,7 +116,7 @@ QImage decodeJpeg(const QByteArray &bytes, QString *error)
         setError(error, QStringLiteral("JPEG: %1").arg(QString::fromLocal8Bit(jerr.message)));
         return {};
     }
-    return image.convertToFormat(QImage::Format_RGB32);
+    return image;
 }
 
 QImage decodeGif(const QByteArray &bytes, QString *error)
@@ -142,30 +154,40 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
     if (DGifSavedExtensionToGCB(gif.get(), 0, &gcb) != GIF_OK)
         gcb.TransparentColor = NO_TRANSPARENT_COLOR;
 
-    QImage image(gif->SWidth, gif->SHeight, QImage::Format_ARGB32);
+    // Alpha is 0 or 255 only, so the premultiplied words equal the plain ones;
+    // premultiplied is what the raster engine blends fastest.
+    QImage image(gif->SWidth, gif->SHeight, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        setError(error, QStringLiteral("GIF: out of memory"));
+        return {};
+    }
     image.fill(gcb.TransparentColor != NO_TRANSPARENT_COLOR ? qRgba(0, 0, 0, 0)
                                                              : qRgb(255, 255, 255));
-    for (int y = 0; y < desc.Height; ++y) {
-        const int sy = desc.Top + y;
-        if (sy < 0 || sy >= image.height())
-            continue;
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(sy));
-        const GifByteType *raster = frame.RasterBits + qsizetype(y) * desc.Width;
-        for (int x = 0; x < desc.Width; ++x) {
-            const int sx = desc.Left + x;
-            if (sx < 0 || sx >= image.width())
-                continue;
-            const int index = raster[x];
-            if (index == gcb.TransparentColor) {
-                line[sx] = qRgba(0, 0, 0, 0);
-            } else if (index < map->ColorCount) {
-                const GifColorType &c = map->Colors[index];
-                line[sx] = qRgb(c.Red, c.Green, c.Blue);
-            } else {
-                setError(error, QStringLiteral("GIF: colour index out of range"));
-                return {};
-            }
+    // One word per palette index; indices past the table are marked so a single
+    // test per pixel catches them.
+    constexpr quint32 kBadIndex = 0x00ffffffu; // not premultiplied, so never a real colour
+    std::array<quint32, 256> colours;
+    colours.fill(kBadIndex);
+    for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
+        colours[size_t(i)] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+    if (gcb.TransparentColor >= 0 && gcb.TransparentColor < 256)
+        colours[size_t(gcb.TransparentColor)] = 0;
+    // The frame clipped to the screen once, not per pixel.
+    const int x0 = std::max(0, desc.Left), x1 = std::min(image.width(), desc.Left + desc.Width);
+    const int y0 = std::max(0, desc.Top), y1 = std::min(image.height(), desc.Top + desc.Height);
+    quint32 bad = 0;
+    for (int sy = y0; sy < y1; ++sy) {
+        auto *line = reinterpret_cast<quint32 *>(image.scanLine(sy));
+        const GifByteType *raster = frame.RasterBits + qsizetype(sy - desc.Top) * desc.Width;
+        for (int sx = x0; sx < x1; ++sx) {
+            const quint32 c = colours[raster[sx - desc.Left]];
+            bad |= c == kBadIndex;
+            line[sx] = c;
         }
+    }
+    if (bad) {
+        setError(error, QStringLiteral("GIF: colour index out of range"));
+        return {};
     }
     return image;
 }
@@ -192,25 +214,49 @@ QString PictureSet::fileName(Picture p)
                                        isJpeg(p) ? QStringLiteral("jpg") : QStringLiteral("gif"));
 }
 
+bool PictureSet::decode(int i, QString *error) const
+{
+    if (!m_images[size_t(i)].isNull())
+        return true;
+    const auto p = static_cast<Picture>(i);
+    QFile file(m_folder + QLatin1Char('/') + fileName(p));
+    QString why;
+    QImage image;
+    if (!file.open(QIODevice::ReadOnly)) {
+        why = file.errorString();
+    } else {
+        const QByteArray bytes = file.readAll();
+        image = isJpeg(p) ? decodeJpeg(bytes, &why) : decodeGif(bytes, &why);
+    }
+    if (image.isNull()) {
+        setError(error,
+                 QStringLiteral("Picture %1 cannot be read: %2").arg(QLatin1String(name(p)), why));
+        return false;
+    }
+    m_images[size_t(i)] = image;
+    return true;
+}
+
 bool PictureSet::load(QString *error, const QString &folder)
 {
-    for (int i = 0; i < kPictureCount; ++i) {
-        const auto p = static_cast<Picture>(i);
-        QFile file(folder + QLatin1Char('/') + fileName(p));
-        QString why;
-        QImage image;
-        if (!file.open(QIODevice::ReadOnly)) {
-            why = file.errorString();
-        } else {
-            const QByteArray bytes = file.readAll();
-            image = isJpeg(p) ? decodeJpeg(bytes, &why) : decodeGif(bytes, &why);
-        }
-        if (image.isNull()) {
-            setError(error, QStringLiteral("Picture %1 cannot be read: %2")
-                                .arg(QLatin1String(name(p)), why));
+    m_folder = folder;
+    return loadRemaining(error);
+}
+
+bool PictureSet::loadFirst(QString *error, std::initializer_list<Picture> now,
+                           const QString &folder)
+{
+    m_folder = folder;
+    for (Picture p : now)
+        if (!decode(static_cast<int>(p), error))
             return false;
-        }
-        m_images[size_t(i)] = image;
-    }
+    return true;
+}
+
+bool PictureSet::loadRemaining(QString *error) const
+{
+    for (int i = 0; i < kPictureCount; ++i)
+        if (!decode(i, error))
+            return false;
     return true;
 }

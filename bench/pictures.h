@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 
 // The fourteen built-in pictures, named as on the form.
 enum class Picture {
@@ -25,10 +26,12 @@ enum class Picture {
 };
 constexpr int kPictureCount = 14;
 
-// Decoders for the embedded files. On failure they return a null image and say
-// why in *error; they never crash on truncated or corrupted bytes.
+// Decoders for the embedded files, straight into the formats the surfaces draw
+// fastest. On failure they return a null image and say why in *error; they
+// never crash on truncated or corrupted bytes.
+// The result is RGB32.
 QImage decodeJpeg(const QByteArray &bytes, QString *error);
-// A GIF's transparent palette entry becomes alpha 0; the result is ARGB32.
+// A GIF's transparent palette entry becomes alpha 0; the result is premultiplied ARGB32.
 QImage decodeGif(const QByteArray &bytes, QString *error);
 
 class PictureSet
@@ -37,6 +40,13 @@ public:
     // Decodes every picture from the folder (the built-in one by default);
     // false with a message naming the picture that failed.
     bool load(QString *error, const QString &folder = QStringLiteral(":/pictures"));
+    // Decodes only the pictures needed now; loadRemaining() decodes the others
+    // from the same folder when they are first needed.
+    bool loadFirst(QString *error, std::initializer_list<Picture> now,
+                   const QString &folder = QStringLiteral(":/pictures"));
+    // The set stays the same pictures; only their decoding is put off.
+    bool loadRemaining(QString *error) const;
+    // A picture not decoded yet is a null image.
     const QImage &get(Picture p) const { return m_images[static_cast<int>(p)]; }
 
     static const char *name(Picture p);
@@ -44,5 +54,8 @@ public:
     static QString resourcePath(Picture p) { return QStringLiteral(":/pictures/") + fileName(p); }
 
 private:
-    std::array<QImage, kPictureCount> m_images;
+    bool decode(int i, QString *error) const;
+
+    QString m_folder = QStringLiteral(":/pictures");
+    mutable std::array<QImage, kPictureCount> m_images;
 };

@@ -5,9 +5,10 @@
 
 // Shows a drawing surface that its owner paints into. With white see-through,
 // white pixels let the parent's face colour show; that copy is rebuilt only
-// when the owner says the surface changed.
+// when the owner says the surface changed, into a buffer kept between redraws.
 class SurfaceView : public QWidget
 {
+    Q_OBJECT
 public:
     SurfaceView(const QImage *surface, bool whiteTransparent, QWidget *parent);
     void surfaceChanged();

@@ -1,6 +1,7 @@
 #pragma once
 // Ends a start-up measurement: once a window has been painted for the first
-// time, says so on stdout and quits.
+// time, says so on stdout; quits as soon as the program says it is ready too,
+// so that peak memory counts everything it builds at start-up.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,11 +10,14 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <functional>
 
 class FirstPaintReporter : public QObject
 {
+    Q_OBJECT
 public:
-    explicit FirstPaintReporter(QWidget *window) : QObject(window), m_window(window)
+    explicit FirstPaintReporter(QWidget *window, std::function<bool()> ready = {})
+        : QObject(window), m_window(window), m_ready(std::move(ready))
     {
         window->installEventFilter(this);
     }
@@ -25,16 +29,25 @@ protected:
             m_seen = true;
             // The window gets its paint event before its children; the zero
             // timer runs once the whole backing store has been painted and flushed.
-            QTimer::singleShot(0, this, [] {
+            QTimer::singleShot(0, this, [this] {
                 std::fputs("painted\n", stdout);
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                quitWhenReady();
             });
         }
         return false;
     }
 
 private:
+    void quitWhenReady()
+    {
+        if (!m_ready || m_ready())
+            QCoreApplication::quit();
+        else
+            QTimer::singleShot(0, this, [this] { quitWhenReady(); });
+    }
+
     QWidget *m_window;
+    std::function<bool()> m_ready;
     bool m_seen = false;
 };

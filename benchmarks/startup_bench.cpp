@@ -1,10 +1,11 @@
-// Start-up to the first painted window and peak memory of a program against a
-// floor program, measured from outside: each run is timed from fork to the
+// Start-up to the first painted window and peak memory of a program against
+// floor programs, measured from outside: each run is timed from fork to the
 // child's "painted" line, and its max RSS comes from wait4.
 //
-//   startup_bench [--runs N] [--label TEXT] FLOOR PROGRAM
+//   startup_bench [--runs N] [--label TEXT] PROGRAM [NAME=]FLOOR...
 //
-// Prints two Markdown table rows (figure | program | floor | ratio) on stdout.
+// Prints Markdown table rows (figure | program | floor | ratio) on stdout, two
+// for each floor.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -100,35 +101,48 @@ int main(int argc, char *argv[])
     int runs = 15;
     std::string label = "offscreen";
     std::vector<const char *> programs;
+    std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--runs" && i + 1 < argc)
+        if (a == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--label" && i + 1 < argc)
+        } else if (a == "--label" && i + 1 < argc) {
             label = argv[++i];
-        else
-            programs.push_back(argv[i]);
+        } else {
+            // NAME=PATH names a floor in the table; a bare path is named by its file.
+            const std::size_t eq = a.find('=');
+            programs.push_back(eq == std::string::npos ? argv[i] : argv[i] + eq + 1);
+            const std::string path = programs.back();
+            names.push_back(eq == std::string::npos ? path.substr(path.rfind('/') + 1)
+                                                    : a.substr(0, eq));
+        }
     }
-    if (programs.size() != 2)
-        die("usage: startup_bench [--runs N] [--label TEXT] FLOOR PROGRAM");
+    if (programs.size() < 2)
+        die("usage: startup_bench [--runs N] [--label TEXT] PROGRAM [NAME=]FLOOR...");
 
     // One unmeasured run of each warms the page cache and the font cache; then
-    // the two alternate so both see the same machine.
-    runOnce(programs[0]);
-    runOnce(programs[1]);
-    std::vector<double> ms[2];
-    long rss[2] = {0, 0};
+    // they take turns so all see the same machine.
+    const std::size_t n = programs.size();
+    for (const char *p : programs)
+        runOnce(p);
+    std::vector<std::vector<double>> ms(n);
+    std::vector<long> rss(n, 0);
     for (int r = 0; r < runs; ++r) {
-        for (int p = 0; p < 2; ++p) {
+        for (std::size_t p = 0; p < n; ++p) {
             const Sample s = runOnce(programs[p]);
             ms[p].push_back(s.ms);
             rss[p] = std::max(rss[p], s.maxRssKiB);
         }
     }
-    const double floorMs = median(ms[0]), programMs = median(ms[1]);
-    std::printf("| Start-up to the first painted window (%s, median of %d) | %.1f ms | %.1f ms | %.2f |\n",
-                label.c_str(), runs, programMs, floorMs, programMs / floorMs);
-    std::printf("| Peak memory, max RSS (%s, largest of %d) | %.1f MiB | %.1f MiB | %.2f |\n",
-                label.c_str(), runs, rss[1] / 1024.0, rss[0] / 1024.0, double(rss[1]) / double(rss[0]));
+    const double programMs = median(ms[0]);
+    for (std::size_t f = 1; f < n; ++f) {
+        const double floorMs = median(ms[f]);
+        std::printf("| Start-up to the first painted window (%s, median of %d), floor: %s | %.1f ms | %.1f ms | %.2f |\n",
+                    label.c_str(), runs, names[f].c_str(), programMs, floorMs, programMs / floorMs);
+    }
+    for (std::size_t f = 1; f < n; ++f)
+        std::printf("| Peak memory, max RSS (%s, largest of %d), floor: %s | %.1f MiB | %.1f MiB | %.2f |\n",
+                    label.c_str(), runs, names[f].c_str(), rss[0] / 1024.0, rss[f] / 1024.0,
+                    double(rss[0]) / double(rss[f]));
     return 0;
 }

@@ -1,4 +1,5 @@
-// The real program's start-up, quitting after the main window's first paint.
+// The real program's start-up: "painted" after the main window's first paint,
+// then quits once the screens built after that paint are ready as well.
 #include "firstpaint.h"
 
 #include "app/application.h"
@@ -6,5 +7,7 @@
 
 int main(int argc, char *argv[])
 {
-    return runVoltlab(argc, argv, [](TForm1 &form) { new FirstPaintReporter(&form); });
+    return runVoltlab(argc, argv, [](TForm1 &form) {
+        new FirstPaintReporter(&form, [&form] { return form.isReady(); });
+    });
 }

@@ -36,6 +36,7 @@ private slots:
     void plugs();
     void lampAndSwitch();
     void schematicSeeThrough();
+    void benchReadyOnEarlyNavigation();
     void redrawLeavesNothingBehind();
     void resistanceLabels();
 };
@@ -174,6 +175,31 @@ void TestBenchPicture::schematicSeeThrough()
                 QCOMPARE(view->shown().pixel(x, y), surface.pixel(x, y));
             }
     QVERIFY(drawn > 200);
+}
+
+void TestBenchPicture::benchReadyOnEarlyNavigation()
+{
+    // Straight to the experiment before the window has painted even once: the
+    // screen comes up complete, drawn as in a window left to start by itself.
+    FakeDisplay display;
+    SteppingClock clock;
+    FakeCalculator calculator;
+    TForm1 early(testPictures(), {display, clock, calculator});
+    early.show();
+    early.findChild<QPushButton *>("Button2")->click();
+    QVERIFY(early.findChild<QWidget *>("P3")->isVisible());
+    QVERIFY(early.findChild<QWidget *>("Img_osn")->isVisible());
+    QCOMPARE(early.findChild<QLabel *>("Lbl_Rm1")->text(), QString("10"));
+    Window settled;
+    QCOMPARE(early.osnSurface(), settled.form->osnSurface());
+    auto *view = early.findChild<SurfaceView *>("Img_shema");
+    QCOMPARE(view->shown(), settled.get<SurfaceView>("Img_shema")->shown());
+    // The see-through copy is redrawn in place, not made anew each time.
+    const uchar *buffer = view->shown().constBits();
+    for (int task : {2, 3, 1}) {
+        early.chooseTask(task);
+        QCOMPARE(view->shown().constBits(), buffer);
+    }
 }
 
 void TestBenchPicture::redrawLeavesNothingBehind()

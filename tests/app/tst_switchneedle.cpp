@@ -91,7 +91,7 @@ void TestSwitchNeedle::controls()
     QCOMPARE(area->cursor().shape(), Qt::PointingHandCursor);
     QCOMPARE(needle->geometry(), QRect(250, 65, 10, 42));
     QCOMPARE(needle->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
-             testPictures().get(Picture::Img_str));
+             testPictures().get(Picture::Img_str).convertToFormat(QImage::Format_ARGB32));
     // Front to back: labels, needle, click area, bench.
     const QObjectList order = w.get("GroupBox3")->children();
     QVERIFY(order.indexOf(w.get("Img_osn")) < order.indexOf(area));

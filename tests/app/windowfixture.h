@@ -87,6 +87,11 @@ struct Window {
             form->show();
             if (!QTest::qWaitForWindowExposed(form.get()))
                 qWarning("window not exposed");
+            // As a student finds it: the other screens follow the first paint.
+            if (!QTest::qWaitFor([this] { return form->isReady(); }))
+                qWarning("window not ready after its first paint");
+        } else {
+            form->completeStartup();
         }
     }
 

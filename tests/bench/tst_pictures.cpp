@@ -35,6 +35,14 @@ int transparentPixels(const QImage &img)
     return n;
 }
 
+const PictureSet &testSet()
+{
+    static PictureSet set;
+    static const bool ok = set.load(nullptr);
+    Q_UNUSED(ok);
+    return set;
+}
+
 bool isDark(QRgb c)
 {
     return qAlpha(c) == 255 && qGray(c) < 110;
@@ -52,6 +60,7 @@ private slots:
     void wholeSetLoads();
     void brokenPictureIsNamed_data();
     void brokenPictureIsNamed();
+    void laterPicturesDecodeWhenAskedFor();
     void meterScaleMarks();
     void needleIsTaperedAndCentred();
     void plugTopLeftIsThePlug();
@@ -147,6 +156,38 @@ void TestPictures::brokenPictureIsNamed()
     QString error;
     QVERIFY(!set.load(&error, dir.path()));
     QVERIFY2(error.contains(QLatin1String(PictureSet::name(picture))), qPrintable(error));
+}
+
+void TestPictures::laterPicturesDecodeWhenAskedFor()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (int i = 0; i < kPictureCount; ++i) {
+        const auto p = static_cast<Picture>(i);
+        QByteArray bytes = bytesOf(p);
+        if (p == Picture::Img_sh2)
+            bytes.truncate(bytes.size() / 2);
+        QFile out(dir.filePath(PictureSet::fileName(p)));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    PictureSet set;
+    QString error;
+    QVERIFY2(set.loadFirst(&error, {Picture::Image1, Picture::Image2}, dir.path()),
+             qPrintable(error));
+    QVERIFY(!set.get(Picture::Image1).isNull());
+    QVERIFY(set.get(Picture::Img_akum).isNull());
+    // The rest come from the same folder, and a broken one is still named.
+    QVERIFY(!set.loadRemaining(&error));
+    QVERIFY2(error.contains(QLatin1String("Img_sh2")), qPrintable(error));
+    QVERIFY(!set.get(Picture::Img_akum).isNull());
+
+    PictureSet builtIn;
+    QVERIFY2(builtIn.loadFirst(&error, {Picture::Image1}), qPrintable(error));
+    QVERIFY2(builtIn.loadRemaining(&error), qPrintable(error));
+    for (int i = 0; i < kPictureCount; ++i)
+        QCOMPARE(builtIn.get(static_cast<Picture>(i)).size(),
+                 testSet().get(static_cast<Picture>(i)).size());
 }
 
 void TestPictures::meterScaleMarks()

@@ -203,6 +203,8 @@ public:
         m_form->show();
         m_form->activateWindow();
         m_exposed = QTest::qWaitForWindowExposed(m_form.get()) && QTest::qWaitForWindowActive(m_form.get());
+        // The screens past the title follow the first paint.
+        m_exposed = m_exposed && QTest::qWaitFor([this] { return m_form->isReady(); });
         m_input = std::make_unique<Input>(m_form->windowHandle());
 
         for (int box = 1; box <= 2; ++box)
