@@ -71,6 +71,7 @@ private slots:
     void resistanceLabelsSayTheirOhms();
     void needleSaysItsDivisionsAtRest();
     void diagramSaysWhichCircuit();
+    void switchIsToldOncePerChange();
 };
 
 void TestAccessibleText::initTestCase()
@@ -178,6 +179,21 @@ void TestAccessibleText::diagramSaysWhichCircuit()
     QCOMPARE(descriptionsHeard("Img_shema"),
              (QStringList{QStringLiteral("вольтметр подключён к R1 и R2"),
                           QStringLiteral("вольтметр подключён к R2")}));
+}
+
+void TestAccessibleText::switchIsToldOncePerChange()
+{
+    Window w;
+    w.click("Button2");
+    g_heard.clear();
+    // The bench is redrawn on a key change; the open switch has no news.
+    w.click("CB1_2");
+    QCOMPARE(descriptionsHeard("Img_vkl"), QStringList());
+    w.click("Img_vkl");
+    QCOMPARE(descriptionsHeard("Img_vkl"), QStringList{QStringLiteral("включён")});
+    g_heard.clear();
+    w.click("CB1_2"); // opens it again
+    QCOMPARE(descriptionsHeard("Img_vkl"), QStringList{QStringLiteral("выключен")});
 }
 
 QTEST_MAIN(TestAccessibleText)
