@@ -7,6 +7,7 @@
 #include "platform/fonts.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
+#include "platform/translations.h"
 #include "platform/tickclock.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     }
 
     QApplication app(argc, argv);
+    installQtTranslations(app);
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
     applyLook();

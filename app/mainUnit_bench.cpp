@@ -80,6 +80,8 @@ void TForm1::ampermetr()
     needle::sweep(m_state, *this);
     m_inputHold.release();
     --m_sweepDepth;
+    if (m_sweepDepth == 0)
+        m_bench.needleAtRest(needleLeft() - m_state.needle_base);
 }
 
 int TForm1::needleLeft() const
@@ -131,5 +133,7 @@ void TForm1::chooseTask(int n)
         m_bench.taskButton(t)->setEnabled(t != n);
     m_answers.Button7->click();
     setNeedleLeft(m_state.needle_base);
+    m_bench.needleAtRest(0);
+    m_bench.diagramFor(n);
     reostat();
 }

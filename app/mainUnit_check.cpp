@@ -45,7 +45,8 @@ void TForm1::Button7Click()
     m_answers.Ed_cen->clear();
     m_answers.Ed_pok->clear();
     m_answers.Ed_pred->clear();
-    m_answers.Lbl_prav->clear();
+    // Not clear(): only setText tells screen readers the verdict is gone.
+    m_answers.Lbl_prav->setText(QString());
     m_answers.Lbl_prav->adjustSize();
 }
 

@@ -1,6 +1,7 @@
 #include "bench/benchcontrols.h"
 
 #include "bench/keybox.h"
+#include "bench/needlereading.h"
 #include "bench/surfaceview.h"
 #include "bench/switcharea.h"
 #include "platform/fonts.h"
@@ -13,6 +14,23 @@
 QPushButton *BenchControls::taskButton(int task) const
 {
     return task == 1 ? Button8 : task == 2 ? Button9 : Button10;
+}
+
+// Qt announces every set, even of the same text; a reader hears only news.
+void BenchControls::needleAtRest(int offset) const
+{
+    const QString text = QString::fromStdString(needle::restingText(offset));
+    if (Img_str->accessibleName() != text)
+        Img_str->setAccessibleName(text);
+}
+
+void BenchControls::diagramFor(int task) const
+{
+    const QString text = task == 1   ? QStringLiteral("вольтметр подключён к R1")
+                         : task == 2 ? QStringLiteral("вольтметр подключён к R2")
+                                     : QStringLiteral("вольтметр подключён к R1 и R2");
+    if (Img_shema->accessibleDescription() != text)
+        Img_shema->setAccessibleDescription(text);
 }
 
 namespace {
@@ -37,7 +55,9 @@ QLabel *resistanceLabel(QWidget *parent, const char *name, int x, int box)
     pal.setColor(QPalette::Window, parent->palette().color(QPalette::Window));
     l->setPalette(pal);
     l->setAutoFillBackground(true);
-    l->setAccessibleName(QStringLiteral("Сопротивление %1-го реостата, Ом").arg(box));
+    // No accessible name: Qt then names a label by its text and tells every
+    // change of it, so the ohms are heard; what the number is goes alongside.
+    l->setAccessibleDescription(QStringLiteral("Сопротивление %1-го реостата, Ом").arg(box));
     l->move(x, 290);
     l->adjustSize();
     return l;
@@ -68,7 +88,8 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
     c.Img_str->setPixmap(QPixmap::fromImage(pics.get(Picture::Img_str)));
     c.Img_str->setGeometry(250, 65, 10, 42);
     c.Img_str->setAttribute(Qt::WA_TransparentForMouseEvents);
-    c.Img_str->setAccessibleName(QStringLiteral("Стрелка вольтметра"));
+    c.Img_str->setAccessibleDescription(QStringLiteral("Стрелка вольтметра"));
+    c.needleAtRest(0);
 
     c.Lbl_Rm1 = resistanceLabel(c.GroupBox3, "Lbl_Rm1", 150, 1);
     c.Lbl_Rm2 = resistanceLabel(c.GroupBox3, "Lbl_Rm2", 460, 2);
@@ -77,6 +98,7 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
     c.Img_shema->setObjectName(QStringLiteral("Img_shema"));
     c.Img_shema->setGeometry(672, 328, 310, 165);
     c.Img_shema->setAccessibleName(QStringLiteral("Схема цепи"));
+    c.diagramFor(1);
 
     c.Button8 = taskButton(P3, "Button8", 16, 1);
     c.Button9 = taskButton(P3, "Button9", 48, 2);

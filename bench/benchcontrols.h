@@ -29,6 +29,12 @@ struct BenchControls {
 
     KeyBox *keyBox(int box, int n) const { return keys[box - 1][n - 1]; }
     QPushButton *taskButton(int task) const;
+
+    // What a screen reader hears of the needle once it stands still, `offset`
+    // px right of zero; not told while it moves.
+    void needleAtRest(int offset) const;
+    // Which circuit the diagram beside the keys shows.
+    void diagramFor(int task) const;
 };
 
 // Builds them on P3 at their places; the two views show the given surfaces.

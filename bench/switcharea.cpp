@@ -16,7 +16,10 @@ SwitchArea::SwitchArea(QWidget *parent) : QAbstractButton(parent)
 void SwitchArea::showState(bool on)
 {
     setChecked(on);
-    setAccessibleDescription(on ? QStringLiteral("включён") : QStringLiteral("выключен"));
+    // Every redraw comes here; Qt would announce the same state each time.
+    const QString state = on ? QStringLiteral("включён") : QStringLiteral("выключен");
+    if (accessibleDescription() != state)
+        setAccessibleDescription(state);
 }
 
 void SwitchArea::paintEvent(QPaintEvent *)

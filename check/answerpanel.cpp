@@ -75,7 +75,9 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
     a.Label6 = label(g, "Label6", QStringLiteral("В"), {365, 76, 11, 18});
 
     a.Lbl_prav = label(g, "Lbl_prav", QString(), {445, 12, 0, 18});
-    a.Lbl_prav->setAccessibleName(QStringLiteral("Результат проверки"));
+    // Heard as the verdict it shows (a label without an accessible name is
+    // named by its text, and Qt tells each new text); what it is, alongside.
+    a.Lbl_prav->setAccessibleDescription(QStringLiteral("Результат проверки"));
 
     const QFont big = arialFont(24);
     a.Button6 = button(g, "Button6", QStringLiteral("Проверить"), {440, 38, 153, 28}, big,

@@ -37,7 +37,7 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 DEPENDS=$(field Depends)
 echo "Depends: $DEPENDS"
-for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libxrandr2 fonts-liberation2 qt6-qpa-plugins; do
+for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libxrandr2 fonts-liberation2 qt6-qpa-plugins qt6-translations-l10n; do
     # Whole names only: libqt6widgets6-dev or a "| alternative" would not do.
     echo "$DEPENDS" | tr ',' '\n' | grep -Eq "^ *$pkg( \(|$)" || fail "Depends lacks $pkg"
 done

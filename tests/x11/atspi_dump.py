@@ -3,6 +3,10 @@
 
   atspi_dump.py tree APP               the application's accessible tree as JSON
   atspi_dump.py act APP ROLE NAME ACT  performs action ACT of the showing object
+  atspi_dump.py listen APP SECONDS     the application's name and description
+                                       changes and what takes the focus (with its
+                                       siblings), a JSON object a line, after a
+                                       line "ready"; for SECONDS at most
 
 Exit codes: 0 done, 2 application or object not there (yet), 3 no such action,
 4 pyatspi missing.
@@ -65,6 +69,45 @@ def find(obj, role, name):
     return None
 
 
+EVENTS = ("object:property-change:accessible-name",
+          "object:property-change:accessible-description",
+          "object:state-changed:focused")
+
+
+def listen(name, seconds):
+    from gi.repository import GLib
+
+    # Qt sends the object, not its new text, with a name change: the name
+    # is read back from the source, as a screen reader does.
+    def heard(event):
+        try:
+            if event.host_application is None or event.host_application.name != name:
+                return
+            if event.type.startswith("object:state-changed:") and not event.detail1:
+                return
+            source = event.source
+            what = {
+                "type": event.type,
+                "name": source.name or "",
+                "description": source.description or "",
+                "role": source.getRoleName(),
+            }
+            # A popup menu is not in the application's tree; a reader learns
+            # its entries from the one that takes the focus.
+            parent = source.parent
+            if event.type == "object:state-changed:focused" and parent is not None:
+                what["siblings"] = [c.name or "" for c in parent if c is not None]
+            print(json.dumps(what, ensure_ascii=False), flush=True)
+        except Exception as e:  # one object gone must not end the listening
+            print("%s: %s" % (type(e).__name__, e), file=sys.stderr, flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, *EVENTS)
+    GLib.timeout_add_seconds(seconds, pyatspi.Registry.stop)
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main(argv):
     if len(argv) == 3 and argv[1] == "tree":
         app = application(argv[2])
@@ -82,6 +125,8 @@ def main(argv):
             if action.getName(i) == argv[5]:
                 return 0 if action.doAction(i) else 3
         return 3
+    if len(argv) == 4 and argv[1] == "listen":
+        return listen(argv[2], int(argv[3]))
     print(__doc__, file=sys.stderr)
     return 1
 

@@ -19,7 +19,8 @@
 #include <memory>
 #include <sys/prctl.h>
 
-namespace {
+namespace
+{
 
 const QString kCaption = QStringLiteral("  Измерение напряжения");
 const QString kSwitchName = QStringLiteral("Выключатель");
@@ -64,6 +65,20 @@ QList<const A11yNode *> named(const A11yTree &tree, const QString &name)
     for (const A11yNode &n : tree)
         if (n.name == name)
             found << &n;
+    return found;
+}
+
+// The one showing object with this description: the labels that are heard as
+// what they show are told apart by what they are.
+const A11yNode *described(const A11yTree &tree, const QString &description)
+{
+    const A11yNode *found = nullptr;
+    for (const A11yNode &n : tree)
+        if (n.description == description && n.has("showing")) {
+            if (found)
+                return nullptr;
+            found = &n;
+        }
     return found;
 }
 
@@ -293,6 +308,62 @@ private:
     QProcessEnvironment m_env;
 };
 
+// A screen reader's ear: atspi_dump.py listening to the program's events.
+class EventListener
+{
+public:
+    ~EventListener() { stopProcess(m_process); }
+
+    // True once the listener is registered with the AT-SPI registry.
+    bool start(const QString &python, const QString &script, const QProcessEnvironment &env)
+    {
+        m_process.setProcessEnvironment(env);
+        m_process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_process.start(python, {script, QStringLiteral("listen"), QStringLiteral("voltlab"),
+                                 QStringLiteral("120")});
+        const bool ready = QTest::qWaitFor(
+            [&] {
+                m_process.waitForReadyRead(100);
+                m_out += m_process.readAllStandardOutput();
+                return m_out.startsWith("ready\n") || m_process.state() == QProcess::NotRunning;
+            },
+            10000);
+        return ready && m_out.startsWith("ready\n");
+    }
+
+    // Every event heard so far, oldest first.
+    QList<QJsonObject> events()
+    {
+        m_out += m_process.readAllStandardOutput();
+        QList<QJsonObject> heard;
+        for (const QByteArray &line : m_out.split('\n'))
+            if (line.startsWith('{'))
+                heard << QJsonDocument::fromJson(line).object();
+        return heard;
+    }
+
+    QString log()
+    {
+        m_out += m_process.readAllStandardOutput();
+        return QString::fromUtf8(m_out + m_process.readAllStandardError());
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_out;
+};
+
+QString field(const QJsonObject &event, const char *key)
+{
+    return event.value(QLatin1String(key)).toString();
+}
+
+// A menu entry as read out: no shortcut after the tab.
+QString menuEntry(const QString &name)
+{
+    return name.section(QLatin1Char('\t'), 0, 0);
+}
+
 } // namespace
 
 class TestX11Accessibility : public QObject
@@ -308,6 +379,8 @@ private slots:
     void experimentControls();
     void everyControlHasAName();
     void pressedSwitchReadsAsChecked();
+    void shownValuesAreHeardAndAnnounced();
+    void fieldMenuIsRussian();
 
 private:
     // The program's tree as pyatspi reads it now; empty (and *why says why)
@@ -319,6 +392,8 @@ private:
     // Puts the experiment screen up the way a screen reader user does, by the
     // button's action, unless it is up already.
     bool showExperiment(A11yTree *tree);
+    // Waits until the object with this description is named `name`.
+    bool waitForName(const QString &description, const QString &name, A11yTree *tree) const;
 
     std::unique_ptr<TestXServer> m_server;
     std::unique_ptr<XClient> m_probe;
@@ -388,6 +463,26 @@ bool TestX11Accessibility::showExperiment(A11yTree *tree)
     if (!shown)
         qWarning().noquote() << "no experiment screen after \"Эксперимент\":\n" << outline(*tree);
     return shown;
+}
+
+bool TestX11Accessibility::waitForName(const QString &description, const QString &name,
+                                       A11yTree *tree) const
+{
+    bool met = false;
+    *tree = waitForTree(
+        [&](const A11yTree &t) {
+            const A11yNode *n = described(t, description);
+            return n && n->name == name;
+        },
+        &met);
+    if (!met) {
+        const A11yNode *n = described(*tree, description);
+        qWarning().noquote() << description << "is"
+                             << (n ? QStringLiteral("\"%1\"").arg(n->name)
+                                   : QStringLiteral("not there"))
+                             << "and not" << name;
+    }
+    return met;
 }
 
 void TestX11Accessibility::initTestCase()
@@ -617,6 +712,121 @@ void TestX11Accessibility::pressedSwitchReadsAsChecked()
     tree = waitForTree(checked(false), &met);
     QVERIFY2(met, qPrintable(outline(tree)));
     QCOMPARE(theSwitch(tree)->description, QStringLiteral("выключен"));
+}
+
+// What a screen reader hears of a label or picture is what a sighted student
+// sees on it, and each change comes as an event, so that it is read out when
+// it happens. The events are taken the way Orca takes them, by a listener
+// registered with the AT-SPI registry.
+void TestX11Accessibility::shownValuesAreHeardAndAnnounced()
+{
+    KeepScreenOnFailure keep{*m_probe};
+    const QString ohms1 = QStringLiteral("Сопротивление 1-го реостата, Ом");
+    const QString ohms2 = QStringLiteral("Сопротивление 2-го реостата, Ом");
+    const QString needle = QStringLiteral("Стрелка вольтметра");
+    const QString verdict = QStringLiteral("Результат проверки");
+    A11yTree tree;
+    QVERIFY(showExperiment(&tree));
+    QVERIFY(waitForName(ohms1, QStringLiteral("10"), &tree));
+    QVERIFY(waitForName(ohms2, QStringLiteral("10"), &tree));
+    QVERIFY(waitForName(needle, QStringLiteral("стрелка: 0 делений от нуля"), &tree));
+
+    EventListener listener;
+    QVERIFY2(listener.start(m_python, m_script, m_readerEnv), qPrintable(listener.log()));
+
+    // Key 4 of the first box shorts its 5 Ω section, key 2 of the second a 2 Ω one.
+    QVERIFY(m_app->click(form::keyBox(1, 4)));
+    QVERIFY(waitForName(ohms1, QStringLiteral("5"), &tree));
+    QVERIFY(m_app->click(form::keyBox(2, 2)));
+    QVERIFY(waitForName(ohms2, QStringLiteral("8"), &tree));
+
+    // 5 Ω of 13 Ω: 77 px, 15,4 divisions, heard to the half division.
+    const QString reading = QStringLiteral("стрелка: 15,5 деления от нуля");
+    QVERIFY(m_app->click(form::kSwitch));
+    QVERIFY(waitForName(needle, reading, &tree));
+
+    const auto answer = [&](const QString &pok) {
+        for (const auto &[field, text] :
+             {std::pair{form::kEdCen, QStringLiteral("0,25")}, std::pair{form::kEdPok, pok},
+              std::pair{form::kEdPred, QStringLiteral("10")}})
+            if (!m_app->click(field) || !typeText(m_readerEnv, text))
+                return false;
+        return m_app->click(form::kCheckButton);
+    };
+    QVERIFY(answer(QStringLiteral("3,85")));
+    QVERIFY(waitForName(verdict, QStringLiteral("Правильно"), &tree));
+    QVERIFY(m_app->click(form::kResetButton));
+    QVERIFY(waitForName(verdict, QString(), &tree));
+    QVERIFY(answer(QStringLiteral("3")));
+    QVERIFY(waitForName(verdict, QStringLiteral("Неправильно"), &tree));
+
+    struct Change {
+        QString description, name;
+    };
+    const QList<Change> expected{{ohms1, QStringLiteral("5")},
+                                 {ohms2, QStringLiteral("8")},
+                                 {needle, reading},
+                                 {verdict, QStringLiteral("Правильно")},
+                                 {verdict, QString()},
+                                 {verdict, QStringLiteral("Неправильно")}};
+    QList<QJsonObject> events;
+    const auto allHeard = [&] {
+        events = listener.events();
+        for (const Change &c : expected) {
+            bool found = false;
+            for (const QJsonObject &e : events)
+                found =
+                    found ||
+                    (field(e, "type") == QLatin1String("object:property-change:accessible-name") &&
+                     field(e, "description") == c.description && field(e, "name") == c.name);
+            if (!found)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY2(QTest::qWaitFor(allHeard, 5000), qPrintable(listener.log()));
+    // The needle is told where it rests, not every place it passes.
+    int needleEvents = 0;
+    for (const QJsonObject &e : events)
+        needleEvents += field(e, "description") == needle ? 1 : 0;
+    QCOMPARE(needleEvents, 1);
+}
+
+// The field's context menu, opened with the right button, is in Russian.
+void TestX11Accessibility::fieldMenuIsRussian()
+{
+    KeepScreenOnFailure keep{*m_probe};
+    A11yTree tree;
+    QVERIFY(showExperiment(&tree));
+    EventListener listener;
+    QVERIFY2(listener.start(m_python, m_script, m_readerEnv), qPrintable(listener.log()));
+    // A field with text in it, so that the menu has entries to go to.
+    QVERIFY(m_app->click(form::kEdPok));
+    QVERIFY(typeText(m_readerEnv, QStringLiteral("5")));
+    QVERIFY(clickAt(m_readerEnv, m_app->at(form::kEdPok), 3));
+    // Down to the first entry, as a keyboard user goes into the menu.
+    QStringList entries;
+    const bool inMenu = QTest::qWaitFor(
+        [&] {
+            runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Down")},
+                    m_readerEnv);
+            for (const QJsonObject &e : listener.events())
+                if (field(e, "type") == QLatin1String("object:state-changed:focused") &&
+                    field(e, "role") == QLatin1String("menu item")) {
+                    entries.clear();
+                    for (const QJsonValue &v : e.value(QLatin1String("siblings")).toArray())
+                        entries << menuEntry(v.toString());
+                    return true;
+                }
+            return false;
+        },
+        10000);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")},
+            m_readerEnv);
+    QVERIFY2(inMenu, qPrintable(listener.log()));
+    for (const char *russian : {"Вставить", "Копировать", "Выделить всё"})
+        QVERIFY2(entries.contains(QString::fromUtf8(russian)), qPrintable(entries.join(", ")));
+    QVERIFY2(!entries.contains(QStringLiteral("Paste")), qPrintable(entries.join(", ")));
 }
 
 QTEST_GUILESS_MAIN(TestX11Accessibility)

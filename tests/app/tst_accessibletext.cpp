@@ -1,0 +1,200 @@
+// What the window's labels and pictures tell a screen reader, and that every
+// change of it is sent as an accessibility event. Qt's accessibility is off on
+// the offscreen platform until switched on, and the events come to a handler
+// of the test's own.
+#include "windowfixture.h"
+
+#include <QAccessible>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+namespace
+{
+struct Heard {
+    QAccessible::Event type;
+    QString object;
+    QString name;
+    QString description;
+};
+std::vector<Heard> g_heard;
+
+void record(QAccessibleEvent *e)
+{
+    const QAccessible::Event t = e->type();
+    if (t != QAccessible::NameChanged && t != QAccessible::DescriptionChanged)
+        return;
+    QAccessibleInterface *a = e->accessibleInterface();
+    g_heard.push_back({t, e->object() ? e->object()->objectName() : QString(),
+                       a ? a->text(QAccessible::Name) : QString(),
+                       a ? a->text(QAccessible::Description) : QString()});
+}
+
+QString nameOf(QObject *o)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(o);
+    return a ? a->text(QAccessible::Name) : QStringLiteral("(no interface)");
+}
+
+QString descriptionOf(QObject *o)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(o);
+    return a ? a->text(QAccessible::Description) : QStringLiteral("(no interface)");
+}
+
+// The names heard for one control since the last clear, in order.
+QStringList namesHeard(const QString &object)
+{
+    QStringList names;
+    for (const Heard &h : g_heard)
+        if (h.object == object && h.type == QAccessible::NameChanged)
+            names << h.name;
+    return names;
+}
+
+QStringList descriptionsHeard(const QString &object)
+{
+    QStringList out;
+    for (const Heard &h : g_heard)
+        if (h.object == object && h.type == QAccessible::DescriptionChanged)
+            out << h.description;
+    return out;
+}
+} // namespace
+
+class TestAccessibleText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void verdictIsHeardAsItsText();
+    void resistanceLabelsSayTheirOhms();
+    void needleSaysItsDivisionsAtRest();
+    void diagramSaysWhichCircuit();
+    void switchIsToldOncePerChange();
+};
+
+void TestAccessibleText::initTestCase()
+{
+    QAccessible::installUpdateHandler(record);
+    QPlatformAccessibility *platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    QVERIFY(platform);
+    platform->setActive(true);
+    QVERIFY(QAccessible::isActive());
+}
+
+void TestAccessibleText::verdictIsHeardAsItsText()
+{
+    Window w;
+    w.click("Button2");
+    g_heard.clear();
+    auto *verdict = w.get<QLabel>("Lbl_prav");
+    QCOMPARE(descriptionOf(verdict), QStringLiteral("Результат проверки"));
+    QCOMPARE(nameOf(verdict), QString());
+
+    w.answer("0,25", "5", "10");
+    w.click("Button6");
+    QCOMPARE(w.text("Lbl_prav"), QStringLiteral("Правильно"));
+    QCOMPARE(nameOf(verdict), QStringLiteral("Правильно"));
+    QCOMPARE(namesHeard("Lbl_prav"), QStringList{QStringLiteral("Правильно")});
+
+    w.answer("0,25", "6", "10");
+    w.click("Button6");
+    QCOMPARE(nameOf(verdict), QStringLiteral("Неправильно"));
+    QCOMPARE(namesHeard("Lbl_prav").last(), QStringLiteral("Неправильно"));
+
+    // A cleared verdict is told too, or a reader would go on reading the last one.
+    g_heard.clear();
+    w.click("Button7");
+    QCOMPARE(nameOf(verdict), QString());
+    QCOMPARE(namesHeard("Lbl_prav"), QStringList{QString()});
+}
+
+void TestAccessibleText::resistanceLabelsSayTheirOhms()
+{
+    Window w;
+    w.click("Button2");
+    g_heard.clear();
+    auto *r1 = w.get<QLabel>("Lbl_Rm1");
+    auto *r2 = w.get<QLabel>("Lbl_Rm2");
+    QCOMPARE(nameOf(r1), QStringLiteral("10"));
+    QCOMPARE(nameOf(r2), QStringLiteral("10"));
+    QCOMPARE(descriptionOf(r1), QStringLiteral("Сопротивление 1-го реостата, Ом"));
+    QCOMPARE(descriptionOf(r2), QStringLiteral("Сопротивление 2-го реостата, Ом"));
+
+    w.click("CB1_2"); // the 2 Ω section of the first box shorted: 8 Ω
+    QCOMPARE(nameOf(r1), QStringLiteral("8"));
+    QCOMPARE(namesHeard("Lbl_Rm1"), QStringList{QStringLiteral("8")});
+    w.click("CB2_4"); // the 5 Ω section of the second: 5 Ω
+    QCOMPARE(nameOf(r2), QStringLiteral("5"));
+    QCOMPARE(namesHeard("Lbl_Rm2"), QStringList{QStringLiteral("5")});
+    QCOMPARE(namesHeard("Lbl_Rm1"), QStringList{QStringLiteral("8")});
+}
+
+void TestAccessibleText::needleSaysItsDivisionsAtRest()
+{
+    Window w;
+    w.click("Button2");
+    g_heard.clear();
+    auto *needle = w.get<QLabel>("Img_str");
+    QCOMPARE(descriptionOf(needle), QStringLiteral("Стрелка вольтметра"));
+    QCOMPARE(nameOf(needle), QStringLiteral("стрелка: 0 делений от нуля"));
+
+    // A whole sweep is one announcement, where the needle comes to rest.
+    w.click("Img_vkl");
+    QCOMPARE(w.needle(), 350);
+    QCOMPARE(nameOf(needle), QStringLiteral("стрелка: 20 делений от нуля"));
+    QCOMPARE(namesHeard("Img_str"), QStringList{QStringLiteral("стрелка: 20 делений от нуля")});
+
+    // 8 Ω of 18 Ω: 4,44 V, 89 px, 17,8 divisions; the key change first sweeps it back.
+    g_heard.clear();
+    w.click("CB1_2");
+    w.click("Img_vkl");
+    QCOMPARE(w.needle(), 250 + w.state().deflection);
+    QCOMPARE(w.state().deflection, 89);
+    QCOMPARE(namesHeard("Img_str"), (QStringList{QStringLiteral("стрелка: 0 делений от нуля"),
+                                                 QStringLiteral("стрелка: 18 делений от нуля")}));
+
+    // A task change puts the needle at zero without a sweep; it says so too.
+    g_heard.clear();
+    w.click("Button10");
+    QCOMPARE(w.needle(), 250);
+    QCOMPARE(nameOf(needle), QStringLiteral("стрелка: 0 делений от нуля"));
+    QCOMPARE(namesHeard("Img_str"), QStringList{QStringLiteral("стрелка: 0 делений от нуля")});
+}
+
+void TestAccessibleText::diagramSaysWhichCircuit()
+{
+    Window w;
+    w.click("Button2");
+    g_heard.clear();
+    auto *diagram = w.get<QWidget>("Img_shema");
+    QCOMPARE(nameOf(diagram), QStringLiteral("Схема цепи"));
+    QCOMPARE(descriptionOf(diagram), QStringLiteral("вольтметр подключён к R1"));
+    w.click("Button10");
+    QCOMPARE(descriptionOf(diagram), QStringLiteral("вольтметр подключён к R1 и R2"));
+    w.click("Button9");
+    QCOMPARE(descriptionOf(diagram), QStringLiteral("вольтметр подключён к R2"));
+    QCOMPARE(descriptionsHeard("Img_shema"),
+             (QStringList{QStringLiteral("вольтметр подключён к R1 и R2"),
+                          QStringLiteral("вольтметр подключён к R2")}));
+}
+
+void TestAccessibleText::switchIsToldOncePerChange()
+{
+    Window w;
+    w.click("Button2");
+    g_heard.clear();
+    // The bench is redrawn on a key change; the open switch has no news.
+    w.click("CB1_2");
+    QCOMPARE(descriptionsHeard("Img_vkl"), QStringList());
+    w.click("Img_vkl");
+    QCOMPARE(descriptionsHeard("Img_vkl"), QStringList{QStringLiteral("включён")});
+    g_heard.clear();
+    w.click("CB1_2"); // opens it again
+    QCOMPARE(descriptionsHeard("Img_vkl"), QStringList{QStringLiteral("выключен")});
+}
+
+QTEST_MAIN(TestAccessibleText)
+#include "tst_accessibletext.moc"
