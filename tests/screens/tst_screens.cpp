@@ -1,5 +1,5 @@
 // The title and procedure screens: texts, places, pictures, and no behaviour.
-#include "../app/windowfixture.h"
+#include "windowfixture.h"
 
 #include "bench/surfaceview.h"
 #include "screens/screens.h"
