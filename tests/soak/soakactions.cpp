@@ -105,8 +105,9 @@ void EventGenerator::doType()
         names << keys.back()->name;
     }
     QWidget *focus = m_w.form->focusWidget();
-    m_log.add(QStringLiteral("type %1 into %2").arg(names.join(QLatin1Char(' ')),
-                                                    focus ? focus->objectName() : QStringLiteral("(no focus)")));
+    m_log.add(QStringLiteral("type %1 into %2")
+                  .arg(names.join(QLatin1Char(' ')),
+                       focus ? focus->objectName() : QStringLiteral("(no focus)")));
     for (const Key *k : keys) {
         if (!focusIsSafe())
             return;
@@ -159,7 +160,8 @@ void EventGenerator::doSweep()
     const Key enter{Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), QStringLiteral("Return")};
     const Key &toggle = chance(50) ? space : enter;
     QWidget *focus = m_w.form->focusWidget();
-    m_log.add(QStringLiteral("type %1 into %2").arg(toggle.name, focus ? focus->objectName() : QStringLiteral("(no focus)")));
+    m_log.add(QStringLiteral("type %1 into %2")
+                  .arg(toggle.name, focus ? focus->objectName() : QStringLiteral("(no focus)")));
     typeKey(toggle);
 }
 
@@ -171,10 +173,12 @@ void EventGenerator::doCheck()
     if (!m_w.get("P3")->isVisible())
         return;
     const int deflection = m_w.state().deflection;
-    const QString right = QString::number(deflection / 20.0, 'g', 4).replace(QLatin1Char('.'), QLatin1Char(','));
+    const QString right =
+        QString::number(deflection / 20.0, 'g', 4).replace(QLatin1Char('.'), QLatin1Char(','));
     const QString cen[] = {QStringLiteral("0,25"), QStringLiteral("0.25"), QStringLiteral("0,2"),
                            QStringLiteral("025"), QString()};
-    const QString pred[] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("10,0"), QString()};
+    const QString pred[] = {QStringLiteral("10"), QStringLiteral("1"), QStringLiteral("10,0"),
+                            QString()};
     QString pok;
     const int r = pick(100);
     if (r < 45)
@@ -187,7 +191,8 @@ void EventGenerator::doCheck()
     else if (r < 78)
         pok = QStringLiteral(",");
     else
-        pok = QString::number(pick(1000)) + (chance(50) ? QStringLiteral(".") + QString::number(pick(100)) : QString());
+        pok = QString::number(pick(1000)) +
+              (chance(50) ? QStringLiteral(".") + QString::number(pick(100)) : QString());
     fill("Ed_cen", chance(75) ? cen[0] : cen[pick(5)]);
     fill("Ed_pok", pok);
     fill("Ed_pred", chance(75) ? pred[0] : pred[pick(4)]);

@@ -50,7 +50,8 @@ void Expectations::afterClick(QWidget *w, Qt::MouseButton b, const Before &befor
     const bool enabled = before.enabled;
     auto expect = [&](bool ok, const char *what) {
         if (!ok)
-            m_faults << QStringLiteral("%1 click on %2: %3").arg(describe(b), name, QLatin1String(what));
+            m_faults
+                << QStringLiteral("%1 click on %2: %3").arg(describe(b), name, QLatin1String(what));
     };
     auto answersClear = [&] {
         for (const char *e : {"Ed_cen", "Ed_pok", "Ed_pred"})
@@ -63,20 +64,29 @@ void Expectations::afterClick(QWidget *w, Qt::MouseButton b, const Before &befor
         expect(s.switch_on == 0, "the switch is still closed");
         expect(answersClear(), "the answers were not cleared");
     } else if (name == QLatin1String("Img_vkl")) {
-        expect(s.switch_on == (left ? 1 - before.state.switch_on : before.state.switch_on), "wrong switch state");
+        expect(s.switch_on == (left ? 1 - before.state.switch_on : before.state.switch_on),
+               "wrong switch state");
         if (left && before.state.switch_on == 1)
             expect(answersClear(), "opening the switch left the answers");
-    } else if (name.startsWith(QLatin1String("Button")) && name.mid(6).toInt() >= 8 && name.mid(6).toInt() <= 10) {
+    } else if (name.startsWith(QLatin1String("Button")) && name.mid(6).toInt() >= 8 &&
+               name.mid(6).toInt() <= 10) {
         const int task = name.mid(6).toInt() - 7;
         if (left && enabled) {
-            expect(s.task == task && s.switch_on == 0, "the task did not start with the switch open");
+            expect(s.task == task && s.switch_on == 0,
+                   "the task did not start with the switch open");
             expect(answersClear(), "the task change left the answers");
         } else {
-            expect(s.task == before.state.task && s.switch_on == before.state.switch_on, "the bench changed");
+            expect(s.task == before.state.task && s.switch_on == before.state.switch_on,
+                   "the bench changed");
         }
-    } else if (name == QLatin1String("Button4") || name == QLatin1String("Button1") || name == QLatin1String("Button2")) {
-        const char *target = name == QLatin1String("Button4") ? "P1" : name == QLatin1String("Button1") ? "P2" : "P3";
-        expect(m_w.get(left ? QString::fromLatin1(target) : before.screen->objectName())->isVisible(), "wrong screen");
+    } else if (name == QLatin1String("Button4") || name == QLatin1String("Button1") ||
+               name == QLatin1String("Button2")) {
+        const char *target = name == QLatin1String("Button4")   ? "P1"
+                             : name == QLatin1String("Button1") ? "P2"
+                                                                : "P3";
+        expect(
+            m_w.get(left ? QString::fromLatin1(target) : before.screen->objectName())->isVisible(),
+            "wrong screen");
     } else if (name == QLatin1String("Button7") && left) {
         expect(answersClear(), "the answers were not cleared");
     } else if (name == QLatin1String("Button12") && left && enabled) {
@@ -85,8 +95,11 @@ void Expectations::afterClick(QWidget *w, Qt::MouseButton b, const Before &befor
         for (const char *t : {"Button11", "Button13", "Button14", "Button12"})
             expect(!m_w.get(t)->isEnabled(), "a sum button stayed enabled");
     } else if ((name == QLatin1String("Button11") || name == QLatin1String("Button13") ||
-                name == QLatin1String("Button14")) && left && enabled) {
-        const char *field = name == QLatin1String("Button11") ? "Edit1" : name == QLatin1String("Button13") ? "Edit2" : "Edit3";
+                name == QLatin1String("Button14")) &&
+               left && enabled) {
+        const char *field = name == QLatin1String("Button11")   ? "Edit1"
+                            : name == QLatin1String("Button13") ? "Edit2"
+                                                                : "Edit3";
         expect(m_w.get<QLineEdit>(field)->text() == before.reading, "the reading was not copied");
         expect(!w->isEnabled(), "the transfer button stayed enabled");
     }
@@ -115,7 +128,8 @@ void Expectations::afterCheck(const QString &cen, const QString &pok, const QStr
     const QString verdict = m_w.get<QLabel>("Lbl_prav")->text();
     if (verdict != (right ? QStringLiteral("Правильно") : QStringLiteral("Неправильно")))
         m_faults << QStringLiteral("verdict \"%1\" for \"%2\" \"%3\" \"%4\" at deflection %5")
-                        .arg(verdict, cen, pok, pred).arg(deflection);
+                        .arg(verdict, cen, pok, pred)
+                        .arg(deflection);
     const char *transfer[] = {"Button11", "Button13", "Button14"};
     if (right && !m_w.get(transfer[m_w.state().task - 1])->isEnabled())
         m_faults << QStringLiteral("a right answer in task %1 left its transfer button disabled")
@@ -136,13 +150,15 @@ void Expectations::boxShown(QMessageBox *box)
                 all = all && keyBox(m_w, g, n)->isChecked();
             boxFull = boxFull || all;
         }
-        if (text != QStringLiteral("Один из ключей должен быть разомкнут!") || box->icon() != QMessageBox::NoIcon)
+        if (text != QStringLiteral("Один из ключей должен быть разомкнут!") ||
+            box->icon() != QMessageBox::NoIcon)
             m_faults << QStringLiteral("unexpected message box \"%1\"").arg(text);
         else if (!boxFull)
             m_faults << QStringLiteral("the four-plugs box opened with no box holding four plugs");
     } else {
         const QString reading = m_w.get<QLineEdit>("Ed_pok")->text();
-        const QString expected = QStringLiteral("'%1' is not a valid floating point value.").arg(reading);
+        const QString expected =
+            QStringLiteral("'%1' is not a valid floating point value.").arg(reading);
         if (box->objectName() != QLatin1String("errorBox") || text != expected ||
             box->icon() != QMessageBox::Critical)
             m_faults << QStringLiteral("unexpected box %1 \"%2\" (reading field \"%3\")")
@@ -151,14 +167,16 @@ void Expectations::boxShown(QMessageBox *box)
             m_faults << QStringLiteral("error box for the number \"%1\"").arg(reading);
     }
     if (box->buttons().size() != 1)
-        m_faults << QStringLiteral("box \"%1\" has %2 buttons").arg(text).arg(box->buttons().size());
+        m_faults
+            << QStringLiteral("box \"%1\" has %2 buttons").arg(text).arg(box->buttons().size());
     m_log.add(QStringLiteral("  box \"%1\" answered").arg(text));
     QPointer<QMessageBox> guard(box);
     QTimer::singleShot(0, box, [this, guard] {
         if (!guard)
             return;
         if (QApplication::activeModalWidget() != guard)
-            m_faults << QStringLiteral("box \"%1\" is not the active modal window").arg(guard->text());
+            m_faults
+                << QStringLiteral("box \"%1\" is not the active modal window").arg(guard->text());
         guard->accept();
     });
 }

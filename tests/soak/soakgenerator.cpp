@@ -10,7 +10,8 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
-EventGenerator::EventGenerator(quint32 seed, const Window &window, SoakLog &log, Expectations &expect)
+EventGenerator::EventGenerator(quint32 seed, const Window &window, SoakLog &log,
+                               Expectations &expect)
     : m_w(window), m_log(log), m_expect(expect), m_rng(seed), m_keys(keyTable()),
       m_input(std::make_unique<Input>(window.form->windowHandle())),
       m_needle(window.get<QLabel>("Img_str")), m_closeButton(window.get<QPushButton>("Button5"))
@@ -23,11 +24,12 @@ EventGenerator::EventGenerator(quint32 seed, const Window &window, SoakLog &log,
     if (QGuiApplication::clipboard()->supportsSelection())
         QGuiApplication::clipboard()->clear(QClipboard::Selection);
 
-    for (const char *name : {"Img_vkl", "CB1_1", "CB1_2", "CB1_3", "CB1_4", "CB2_1", "CB2_2",
-                             "CB2_3", "CB2_4", "Button8", "Button9", "Button10", "Button4",
-                             "Button1", "Button2", "Button3", "Button6", "Button7", "Button11",
-                             "Button13", "Button14", "Button12", "Ed_cen", "Ed_pok", "Ed_pred",
-                             "Edit1", "Edit2", "Edit3", "Lbl_Rm1", "Img_shema"})
+    for (const char *name :
+         {"Img_vkl",  "CB1_1",    "CB1_2",    "CB1_3",    "CB1_4",   "CB2_1",
+          "CB2_2",    "CB2_3",    "CB2_4",    "Button8",  "Button9", "Button10",
+          "Button4",  "Button1",  "Button2",  "Button3",  "Button6", "Button7",
+          "Button11", "Button13", "Button14", "Button12", "Ed_cen",  "Ed_pok",
+          "Ed_pred",  "Edit1",    "Edit2",    "Edit3",    "Lbl_Rm1", "Img_shema"})
         m_targets.push_back(m_w.get(name));
 }
 
@@ -78,7 +80,8 @@ void EventGenerator::step()
     else
         doCheck();
     if (!m_held.empty()) {
-        m_log.add(QStringLiteral("(%1 held event(s) not sent: the sweeps ended first)").arg(m_held.size()));
+        m_log.add(QStringLiteral("(%1 held event(s) not sent: the sweeps ended first)")
+                      .arg(m_held.size()));
         m_held.clear();
     }
     deliver();
@@ -135,7 +138,10 @@ QWidget *EventGenerator::randomTarget()
 QString EventGenerator::at(QPoint p) const
 {
     QWidget *w = m_w.form->childAt(p);
-    return QStringLiteral("(%1,%2)%3").arg(p.x()).arg(p.y()).arg(w && !w->objectName().isEmpty() ? QLatin1Char(' ') + w->objectName() : QString());
+    return QStringLiteral("(%1,%2)%3")
+        .arg(p.x())
+        .arg(p.y())
+        .arg(w && !w->objectName().isEmpty() ? QLatin1Char(' ') + w->objectName() : QString());
 }
 
 // Delivers what is queued. Input the program held during a sweep is handed
@@ -211,7 +217,9 @@ void EventGenerator::fill(const char *name, const QString &text)
     clickWidget(edit);
     if (m_w.form->focusWidget() != edit || QApplication::activePopupWidget())
         return;
-    m_log.add(QStringLiteral("type End, %1 × Backspace, \"%2\" into %3").arg(edit->text().size() + 1).arg(text, QLatin1String(name)));
+    m_log.add(QStringLiteral("type End, %1 × Backspace, \"%2\" into %3")
+                  .arg(edit->text().size() + 1)
+                  .arg(text, QLatin1String(name)));
     typeKey({Qt::Key_End, Qt::NoModifier, QString(), QString()});
     for (qsizetype i = edit->text().size() + 1; i > 0; --i)
         typeKey({Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), QString()});
@@ -237,7 +245,8 @@ void EventGenerator::sendHeld()
         QWidget *w = randomTarget();
         const Qt::MouseButton b = randomButton();
         const QPoint p = pointIn(w);
-        m_log.add(QStringLiteral("  held: click %1 on %2 at %3").arg(describe(b), w->objectName(), at(p)));
+        m_log.add(QStringLiteral("  held: click %1 on %2 at %3")
+                      .arg(describe(b), w->objectName(), at(p)));
         heldClick(p, b);
     } else if (r < 80) {
         if (!focusIsSafe())

@@ -8,7 +8,8 @@ std::vector<Key> keyTable()
     std::vector<Key> keys;
     for (char c = '0'; c <= '9'; ++c)
         for (int i = 0; i < 3; ++i) // digits are what students type most
-            keys.push_back({Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)), QString(QChar(c))});
+            keys.push_back(
+                {Qt::Key_0 + (c - '0'), Qt::NoModifier, QString(QChar(c)), QString(QChar(c))});
     keys.push_back({Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","), QStringLiteral("','")});
     keys.push_back({Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","), QStringLiteral("','")});
     keys.push_back({Qt::Key_Period, Qt::NoModifier, QStringLiteral("."), QStringLiteral("'.'")});
@@ -20,14 +21,17 @@ std::vector<Key> keyTable()
     keys.push_back({Qt::Key_Q, Qt::ShiftModifier, QStringLiteral("Q"), QStringLiteral("'Q'")});
     keys.push_back({Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), QStringLiteral("'x'")});
     keys.push_back({Qt::Key_unknown, Qt::NoModifier, QStringLiteral("ж"), QStringLiteral("'ж'")});
-    keys.push_back({Qt::Key_unknown, Qt::ShiftModifier, QStringLiteral("Б"), QStringLiteral("'Б'")});
+    keys.push_back(
+        {Qt::Key_unknown, Qt::ShiftModifier, QStringLiteral("Б"), QStringLiteral("'Б'")});
     for (char c : {'A', 'C', 'V', 'X', 'Z'})
         keys.push_back({Qt::Key_A + (c - 'A'), Qt::ControlModifier, QString(QChar(c - 'A' + 1)),
                         QStringLiteral("Ctrl+%1").arg(QChar(c))});
     keys.push_back({Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(26)),
                     QStringLiteral("Ctrl+Shift+Z")});
-    keys.push_back({Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), QStringLiteral("Backspace")});
-    keys.push_back({Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), QStringLiteral("Backspace")});
+    keys.push_back(
+        {Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), QStringLiteral("Backspace")});
+    keys.push_back(
+        {Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"), QStringLiteral("Backspace")});
     keys.push_back({Qt::Key_Delete, Qt::NoModifier, QString(QChar(127)), QStringLiteral("Delete")});
     keys.push_back({Qt::Key_Left, Qt::NoModifier, QString(), QStringLiteral("Left")});
     keys.push_back({Qt::Key_Right, Qt::NoModifier, QString(), QStringLiteral("Right")});
@@ -36,7 +40,8 @@ std::vector<Key> keyTable()
     keys.push_back({Qt::Key_Home, Qt::NoModifier, QString(), QStringLiteral("Home")});
     keys.push_back({Qt::Key_End, Qt::NoModifier, QString(), QStringLiteral("End")});
     keys.push_back({Qt::Key_Left, Qt::ShiftModifier, QString(), QStringLiteral("Shift+Left")});
-    keys.push_back({Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), QStringLiteral("Return")});
+    keys.push_back(
+        {Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), QStringLiteral("Return")});
     keys.push_back({Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"), QStringLiteral("Tab")});
     keys.push_back({Qt::Key_Backtab, Qt::ShiftModifier, QString(), QStringLiteral("Shift+Tab")});
     // The other clipboard keys type no text at all.

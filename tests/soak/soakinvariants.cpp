@@ -22,8 +22,10 @@ Invariants::Invariants(const Window &window) : m_w(window)
 // pictures alone, so a drawing fault cannot hide in the reference.
 void Invariants::findPlugProbes()
 {
-    const QImage plug = testPictures().get(Picture::Img_kluch).convertToFormat(QImage::Format_ARGB32);
-    const QImage rheostat = testPictures().get(Picture::Img_Rm).convertToFormat(QImage::Format_RGB32);
+    const QImage plug =
+        testPictures().get(Picture::Img_kluch).convertToFormat(QImage::Format_ARGB32);
+    const QImage rheostat =
+        testPictures().get(Picture::Img_Rm).convertToFormat(QImage::Format_RGB32);
     const QPoint rheostats[] = {{50, 210}, {360, 210}};
     auto bare = [&](QPoint p) -> QRgb {
         for (QPoint at : rheostats)
@@ -32,7 +34,8 @@ void Invariants::findPlugProbes()
         return 0xffffff;
     };
     auto distance = [](QRgb a, QRgb b) {
-        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
     };
     m_probesFound = !plug.isNull();
     for (int g = 1; g <= 2 && m_probesFound; ++g) {
@@ -50,7 +53,8 @@ void Invariants::findPlugProbes()
                         clear = clear && std::abs(p.x() - lead) > 5;
                     for (int og = 1; og <= 2; ++og)
                         for (int on = 1; on <= 4; ++on)
-                            if ((og != g || on != n) && QRect(QPoint(bench::plugX(og, on), 197), plug.size()).contains(p))
+                            if ((og != g || on != n) &&
+                                QRect(QPoint(bench::plugX(og, on), 197), plug.size()).contains(p))
                                 clear = false;
                     if (!clear || distance(c, bare(p)) < 120)
                         continue;
@@ -95,7 +99,9 @@ void Invariants::checkScreensAndTasks(QStringList &bad) const
         disabled += off ? 1 : 0;
         if (off != (t == s.task))
             bad << QStringLiteral("task %1's button is %2 in task %3")
-                       .arg(t).arg(off ? "disabled" : "enabled").arg(s.task);
+                       .arg(t)
+                       .arg(off ? "disabled" : "enabled")
+                       .arg(s.task);
     }
     if (disabled != 1)
         bad << QStringLiteral("%1 task buttons disabled").arg(disabled);
@@ -115,7 +121,10 @@ void Invariants::checkKeys(QStringList &bad) const
                 bad << QStringLiteral("key%1_%2 = %3").arg(g).arg(n).arg(k);
             if (checked != (k == 1))
                 bad << QStringLiteral("CB%1_%2 is %3 but key%1_%2 = %4")
-                           .arg(g).arg(n).arg(checked ? "checked" : "unchecked").arg(k);
+                           .arg(g)
+                           .arg(n)
+                           .arg(checked ? "checked" : "unchecked")
+                           .arg(k);
         }
         if (allKeys)
             bad << QStringLiteral("box %1 has four plugs").arg(g);
@@ -129,10 +138,17 @@ void Invariants::checkModelAndNeedle(QStringList &bad) const
     const BenchState &s = m_w.state();
     BenchState model = s;
     circuit::compute(model);
-    if (model.R1 != s.R1 || model.R2 != s.R2 || model.R_sum != s.R_sum || model.deflection != s.deflection)
+    if (model.R1 != s.R1 || model.R2 != s.R2 || model.R_sum != s.R_sum ||
+        model.deflection != s.deflection)
         bad << QStringLiteral("R1 %1 R2 %2 sum %3 deflection %4, the model gives %5 %6 %7 %8")
-                   .arg(s.R1).arg(s.R2).arg(s.R_sum).arg(s.deflection)
-                   .arg(model.R1).arg(model.R2).arg(model.R_sum).arg(model.deflection);
+                   .arg(s.R1)
+                   .arg(s.R2)
+                   .arg(s.R_sum)
+                   .arg(s.deflection)
+                   .arg(model.R1)
+                   .arg(model.R2)
+                   .arg(model.R_sum)
+                   .arg(model.deflection);
     if (m_w.text("Lbl_Rm1") != QString::number(s.R1))
         bad << QStringLiteral("Lbl_Rm1 shows \"%1\", R1 = %2").arg(m_w.text("Lbl_Rm1")).arg(s.R1);
     if (m_w.text("Lbl_Rm2") != QString::number(s.R2))
@@ -144,11 +160,17 @@ void Invariants::checkModelAndNeedle(QStringList &bad) const
     if (s.needle_base != 250)
         bad << QStringLiteral("needle_base = %1").arg(s.needle_base);
     if (m_w.needle() != rest)
-        bad << QStringLiteral("needle at %1 with the switch %2 and deflection %3 (should rest at %4)")
-                   .arg(m_w.needle()).arg(s.switch_on == 1 ? "closed" : "open").arg(s.deflection).arg(rest);
+        bad << QStringLiteral(
+                   "needle at %1 with the switch %2 and deflection %3 (should rest at %4)")
+                   .arg(m_w.needle())
+                   .arg(s.switch_on == 1 ? "closed" : "open")
+                   .arg(s.deflection)
+                   .arg(rest);
     const bool areaOn = m_w.get<QAbstractButton>("Img_vkl")->isChecked();
     if (areaOn != (s.switch_on == 1))
-        bad << QStringLiteral("the switch area says %1, switch_on = %2").arg(areaOn ? "on" : "off").arg(s.switch_on);
+        bad << QStringLiteral("the switch area says %1, switch_on = %2")
+                   .arg(areaOn ? "on" : "off")
+                   .arg(s.switch_on);
 }
 
 void Invariants::checkPictures(QStringList &bad) const
@@ -161,12 +183,17 @@ void Invariants::checkPictures(QStringList &bad) const
         for (int n = 1; n <= 4; ++n) {
             const Probe &probe = m_probes[g - 1][n - 1];
             const QRgb seen = surface.pixel(int(probe.at.x() * ratio + ratio / 2),
-                                            int(probe.at.y() * ratio + ratio / 2)) & 0xffffff;
+                                            int(probe.at.y() * ratio + ratio / 2)) &
+                              0xffffff;
             const bool in = s.key(g, n) == 1;
             if (seen != (in ? probe.plug : probe.bare))
                 bad << QStringLiteral("bench pixel (%1,%2) is #%3: the plug of key%4_%5 %6")
-                           .arg(probe.at.x()).arg(probe.at.y()).arg(seen, 6, 16, QLatin1Char('0'))
-                           .arg(g).arg(n).arg(in ? "is missing" : "is drawn with the key out");
+                           .arg(probe.at.x())
+                           .arg(probe.at.y())
+                           .arg(seen, 6, 16, QLatin1Char('0'))
+                           .arg(g)
+                           .arg(n)
+                           .arg(in ? "is missing" : "is drawn with the key out");
         }
     }
 
@@ -193,12 +220,14 @@ void Invariants::checkFieldsAndServices(QStringList &bad) const
             bad << QStringLiteral("%1 is enabled").arg(QLatin1String(name));
 
     const QString verdict = m_w.text("Lbl_prav");
-    if (!verdict.isEmpty() && verdict != QStringLiteral("Правильно") && verdict != QStringLiteral("Неправильно"))
+    if (!verdict.isEmpty() && verdict != QStringLiteral("Правильно") &&
+        verdict != QStringLiteral("Неправильно"))
         bad << QStringLiteral("verdict \"%1\"").arg(verdict);
 
     if (m_w.calculator.starts != m_calculatorClicks)
         bad << QStringLiteral("calculator started %1 times for %2 clicks")
-                   .arg(m_w.calculator.starts).arg(m_calculatorClicks);
+                   .arg(m_w.calculator.starts)
+                   .arg(m_calculatorClicks);
     if (m_w.display.calls != std::vector<QSize>{QSize(1024, 768)})
         bad << QStringLiteral("%1 display mode changes").arg(m_w.display.calls.size());
 }

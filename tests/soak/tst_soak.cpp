@@ -14,7 +14,8 @@
 
 #include <QTest>
 
-namespace {
+namespace
+{
 
 constexpr quint32 kDefaultSeed = 20260314;
 constexpr int kDefaultEvents = 5000;
@@ -121,8 +122,8 @@ void TestSoak::randomEvents()
     const QString failure = soak.run();
     if (!failure.isEmpty())
         QFAIL(qPrintable(failure));
-    qInfo("seed %u: %d events, %d of them swept the needle, %d inputs sent mid-sweep, %d boxes", seed, events,
-          soak.eventsWithSweep(), soak.heldSent(), soak.boxesSeen());
+    qInfo("seed %u: %d events, %d of them swept the needle, %d inputs sent mid-sweep, %d boxes",
+          seed, events, soak.eventsWithSweep(), soak.heldSent(), soak.boxesSeen());
     // A full-length soak that seldom swept, never sent input mid-sweep or never
     // opened a box tested little; short replays are exempt.
     if (events >= 1000) {

@@ -4,8 +4,7 @@ Window::Window(bool show, TickClock *otherClock)
 {
     applyLook();
     form = std::make_unique<TForm1>(
-        testPictures(),
-        TForm1::Services{display, otherClock ? *otherClock : clock, calculator});
+        testPictures(), TForm1::Services{display, otherClock ? *otherClock : clock, calculator});
     if (show) {
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
