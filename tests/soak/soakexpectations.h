@@ -19,6 +19,7 @@ inline KeyBox *keyBox(const Window &w, int g, int n)
 
 class Expectations : public QObject
 {
+    Q_OBJECT
 public:
     Expectations(const Window &window, SoakLog &log);
     ~Expectations() override;

@@ -18,6 +18,7 @@ class SoakLog;
 
 class EventGenerator : public QObject
 {
+    Q_OBJECT
 public:
     EventGenerator(quint32 seed, const Window &window, SoakLog &log, Expectations &expect);
     ~EventGenerator() override;
