@@ -51,7 +51,6 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     SteadyTickClock clock;
     SystemCalculator calculator;
     TForm1 form(pictures, {*display, clock, calculator});
-    Form1 = &form;
 
     int signalled = 0;
     QObject::connect(&termination, &TerminationSignals::received, &form, [&](int sig) {

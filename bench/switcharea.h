@@ -6,6 +6,7 @@
 // is a checkable button to the keyboard and to screen readers (checked = on).
 class SwitchArea : public QAbstractButton
 {
+    Q_OBJECT
 public:
     explicit SwitchArea(QWidget *parent);
     void showState(bool on);

@@ -9,6 +9,7 @@ class QLineEdit;
 // that type nothing (arrows, Home, End, Delete, Tab) are left to the field.
 class NumericKeyFilter : public QObject
 {
+    Q_OBJECT
 public:
     static void install(QLineEdit *edit);
 

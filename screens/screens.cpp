@@ -30,6 +30,7 @@ namespace {
 // A white rectangle outlined in the active title bar's colour.
 class Shape : public QWidget
 {
+    Q_OBJECT
 public:
     using QWidget::QWidget;
 
@@ -115,3 +116,5 @@ void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
                          arialFont(19));
     steps->setWordWrap(true);
 }
+
+#include "screens.moc"

@@ -1,6 +1,7 @@
 // The answer panel through its real controls: check, error box, transfers, filter.
 #include "windowfixture.h"
 
+#include "check/numericedit.h"
 #include "platform/apptitle.h"
 
 #include <QClipboard>
@@ -300,6 +301,9 @@ void TestAnswerPanel::filterLooksAtItsOwnField()
     sum->setFocus();
     QTest::keyClicks(sum, "a1.5.");
     QCOMPARE(sum->text(), QString("1,5"));
+    // One filter per field, found by its own type.
+    for (const char *name : {"Ed_cen", "Ed_pok", "Ed_pred", "Edit1", "Edit2", "Edit3"})
+        QCOMPARE(w.get(name)->findChildren<NumericKeyFilter *>().size(), 1);
 }
 
 void TestAnswerPanel::shortcutsAreSwallowed()

@@ -61,6 +61,8 @@ private slots:
     void keyChangeOpensAClosedCircuit();
     void releasesThatDoNotToggle_data();
     void releasesThatDoNotToggle();
+    void bothButtonsReleased_data();
+    void bothButtonsReleased();
     void keyboardToggleRunsTheHandler();
     void taskButtons_data();
     void taskButtons();
@@ -219,6 +221,45 @@ void TestKeysTasks::releasesThatDoNotToggle()
     QVERIFY(!cb->isChecked());
     QCOMPARE(w.state().key1_1, 0);
     QCOMPARE(w.state().R1, 5);
+    QCOMPARE(w.state().switch_on, 0);
+    QCOMPARE(w.needle(), 250);
+    QVERIFY(answersEmpty(w));
+    checkKeysAgree(w);
+}
+
+void TestKeysTasks::bothButtonsReleased_data()
+{
+    QTest::addColumn<bool>("leftFirst");
+    QTest::newRow("left up first") << true;
+    QTest::newRow("right up first") << false;
+}
+
+// Left and right pressed on one box: each release runs the handler, the left
+// one after toggling the box, so the plug goes in whichever is let go first.
+void TestKeysTasks::bothButtonsReleased()
+{
+    QFETCH(bool, leftFirst);
+    Window w;
+    w.click("Button2");
+    w.click("Img_vkl");
+    fillAnswers(w);
+    auto *cb = w.get<QCheckBox>("CB1_1");
+    QTest::mousePress(cb, Qt::LeftButton);
+    QTest::mousePress(cb, Qt::RightButton);
+    QTest::mouseRelease(cb, leftFirst ? Qt::LeftButton : Qt::RightButton);
+    QCOMPARE(cb->isChecked(), leftFirst);
+    QCOMPARE(w.state().key1_1, leftFirst ? 1 : 0);
+    QCOMPARE(w.state().switch_on, 0);
+    QVERIFY(answersEmpty(w));
+    checkKeysAgree(w);
+
+    // The second release runs the handler again: it clears the answers once more.
+    // (Set without moving the focus, which would take the press off the box.)
+    w.get<QLineEdit>("Ed_pok")->setText("5");
+    QTest::mouseRelease(cb, leftFirst ? Qt::RightButton : Qt::LeftButton);
+    QVERIFY(cb->isChecked());
+    QCOMPARE(w.state().key1_1, 1);
+    QCOMPARE(w.state().R1, 9);
     QCOMPARE(w.state().switch_on, 0);
     QCOMPARE(w.needle(), 250);
     QVERIFY(answersEmpty(w));

@@ -267,6 +267,8 @@ void TestSwitchNeedle::keyboardAndScreenReader()
     Window w;
     w.click("Button2");
     auto *area = w.get<SwitchArea>("Img_vkl");
+    // Found by its own type, not as any button that happens to carry the name.
+    QCOMPARE(w.form->findChildren<SwitchArea *>(), QList<SwitchArea *>{area});
     QCOMPARE(area->focusPolicy(), Qt::TabFocus);
     const QImage unfocused = area->grab().toImage();
     area->setFocus(Qt::TabFocusReason);

@@ -84,8 +84,8 @@ void TestCircuitModel::deflection_data()
     QTest::newRow("R1=1, task 1") << "234" << "" << 1 << 18;
     QTest::newRow("R1=1, task 2") << "234" << "" << 2 << 182;
     QTest::newRow("R1=1, task 3") << "234" << "" << 3 << 200;
-    QTest::newRow("R1=7 R2=9, half to even down") << "13" << "1" << 1 << 88;
-    QTest::newRow("R1=7 R2=9, half to even up") << "13" << "1" << 2 << 112;
+    QTest::newRow("R1=7 R2=9, half to even up") << "13" << "1" << 1 << 88;
+    QTest::newRow("R1=7 R2=9, half to even down") << "13" << "1" << 2 << 112;
     QTest::newRow("R1=9 R2=7, task 1") << "1" << "13" << 1 << 112;
     QTest::newRow("R1=9 R2=7, task 2") << "1" << "13" << 2 << 88;
     QTest::newRow("R1=1 R2=1") << "234" << "234" << 1 << 100;

@@ -1,5 +1,5 @@
 // The title and procedure screens: texts, places, pictures, and no behaviour.
-#include "../app/windowfixture.h"
+#include "windowfixture.h"
 
 #include "bench/surfaceview.h"
 #include "screens/screens.h"
@@ -32,6 +32,7 @@ void TestScreens::titleScreen()
     QCOMPARE(g->geometry(), QRect(8, 104, 977, 385));
     QVERIFY(g->title().isEmpty());
     QCOMPARE(w.get("Shape1")->geometry(), QRect(80, 8, 244, 246));
+    QCOMPARE(w.get("Shape1")->metaObject()->className(), "Shape");
     QCOMPARE(w.get("Image1")->geometry(), QRect(352, 18, 496, 124));
     QCOMPARE(w.get("Image2")->geometry(), QRect(85, 13, 234, 236));
     QCOMPARE(w.get("Image1")->parentWidget(), g);

@@ -1,0 +1,36 @@
+#pragma once
+// Recording stand-ins for the services the main window is given: the display
+// mode, the calculator and the clock.
+
+#include "platform/calculator.h"
+#include "platform/displaymode.h"
+#include "platform/tickclock.h"
+
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// A display with a fixed list of modes; records every change asked of it.
+struct FakeDisplay : DisplayMode {
+    std::uint16_t w = 1280, h = 1024;
+    std::vector<QSize> modes{{1280, 1024}, {1024, 768}};
+    std::vector<QSize> calls;
+    std::uint16_t width() const override { return w; }
+    std::uint16_t height() const override { return h; }
+    void set_resolution(std::uint16_t nw, std::uint16_t nh) override;
+};
+
+struct FakeCalculator : CalculatorLauncher {
+    int starts = 0;
+    void start() override { ++starts; }
+};
+
+// Advances one millisecond per look, so a step's wait looks three times; each
+// look can report to the test.
+struct SteppingClock : TickClock {
+    mutable std::int64_t now = 0;
+    std::function<void()> onLook;
+    std::int64_t ms() const override;
+};

@@ -1,0 +1,17 @@
+#include "testpictures.h"
+
+#include <QString>
+#include <QtGlobal>
+
+const PictureSet &testPictures()
+{
+    static PictureSet set;
+    static const bool loaded = [] {
+        QString error;
+        if (!set.load(&error))
+            qFatal("%s", qPrintable(error));
+        return true;
+    }();
+    Q_UNUSED(loaded);
+    return set;
+}

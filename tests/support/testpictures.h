@@ -1,0 +1,7 @@
+#pragma once
+
+#include "bench/pictures.h"
+
+// The program's pictures, decoded once for the whole test program; a picture
+// that does not decode ends the program.
+const PictureSet &testPictures();

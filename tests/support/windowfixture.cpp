@@ -1,0 +1,65 @@
+#include "windowfixture.h"
+
+Window::Window(bool show, TickClock *otherClock)
+{
+    applyLook();
+    form = std::make_unique<TForm1>(
+        testPictures(), TForm1::Services{display, otherClock ? *otherClock : clock, calculator});
+    if (show) {
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("window not exposed");
+        // As a student finds it: the other screens follow the first paint.
+        if (!QTest::qWaitFor([this] { return form->isReady(); }))
+            qWarning("window not ready after its first paint");
+    } else {
+        form->completeStartup();
+    }
+}
+
+QString Window::text(const char *name) const
+{
+    if (auto *e = qobject_cast<QLineEdit *>(get(name)))
+        return e->text();
+    if (auto *l = qobject_cast<QLabel *>(get(name)))
+        return l->text();
+    return get<QAbstractButton>(name)->text();
+}
+
+void Window::type(const char *name, const QString &s) const
+{
+    auto *e = get<QLineEdit>(name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, s);
+}
+
+void Window::answer(const QString &division, const QString &reading, const QString &range) const
+{
+    type("Ed_cen", division);
+    type("Ed_pok", reading);
+    type("Ed_pred", range);
+}
+
+QRgb Window::bench(int x, int y) const
+{
+    const QImage &img = form->osnSurface();
+    const qreal dpr = img.devicePixelRatio();
+    return img.pixel(int(x * dpr + dpr / 2), int(y * dpr + dpr / 2)) & 0xffffff;
+}
+
+BoxAnswerer::BoxAnswerer()
+{
+    m_timer.setInterval(5);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            SeenBox seen{box->text(), box->windowTitle(), box->icon(), {}};
+            for (QAbstractButton *b : box->buttons())
+                seen.buttons << b->text();
+            boxes.push_back(seen);
+            box->accept();
+        }
+    });
+    m_timer.start();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// A real main window with recording stand-ins for the display, the clock and
+// the calculator, plus helpers to drive it the way a student does.
+
+#include "app/application.h"
+#include "app/mainUnit.h"
+#include "bench/keybox.h"
+#include "eventloop.h"
+#include "standins.h"
+#include "testpictures.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+struct Window {
+    FakeDisplay display;
+    SteppingClock clock;
+    FakeCalculator calculator;
+    std::unique_ptr<TForm1> form;
+
+    // `otherClock`, when given, times the window in place of `clock`.
+    explicit Window(bool show = true, TickClock *otherClock = nullptr);
+
+    template <class T = QWidget> T *get(const QString &name) const
+    {
+        T *w = form->findChild<T *>(name);
+        if (!w)
+            qFatal("no control %s", qPrintable(name));
+        return w;
+    }
+    template <class T = QWidget> T *get(const char *name) const
+    {
+        return get<T>(QLatin1String(name));
+    }
+    BenchState &state() const { return form->state(); }
+    void click(const char *name) const { QTest::mouseClick(get(name), Qt::LeftButton); }
+    int needle() const { return get<QLabel>("Img_str")->x(); }
+    QString text(const char *name) const;
+    void type(const char *name, const QString &s) const;
+    void answer(const QString &division, const QString &reading, const QString &range) const;
+    // Bench pixel (x, y) in logical coordinates, as the surface holds it.
+    QRgb bench(int x, int y) const;
+};
+
+// What a modal box said before the test dismissed it.
+struct SeenBox {
+    QString text, title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+};
+
+// Answers every modal box that opens while it lives, recording what each said.
+class BoxAnswerer
+{
+public:
+    BoxAnswerer();
+    std::vector<SeenBox> boxes;
+
+private:
+    QTimer m_timer;
+};
