@@ -150,11 +150,31 @@ void TForm1::showEvent(QShowEvent *e)
     if (m_centred)
         return;
     m_centred = true;
-    // Qt learns of the new mode a moment after the change, so centre on what the
-    // display itself reports now.
-    const int w = m_services.display.width();
-    const int h = m_services.display.height();
-    move(std::max(0, (w - kOuterWidth) / 2), std::max(0, (h - kOuterHeight) / 2));
+    centreOnOutput(QSize(kOuterWidth, kOuterHeight));
+}
+
+void TForm1::moveEvent(QMoveEvent *e)
+{
+    QWidget::moveEvent(e);
+    // Once a window manager has put its frame round the window, centre with
+    // the frame it really draws rather than the one assumed at first.
+    const QSize frame = frameGeometry().size();
+    if (m_centred && !m_frameCentred && frame != size()) {
+        m_frameCentred = true;
+        centreOnOutput(frame);
+    }
+}
+
+void TForm1::centreOnOutput(QSize frame)
+{
+    // Qt learns of the new mode a moment after the change, so centre on the
+    // output the display itself reports now. Its size is in device pixels; Qt
+    // keeps a screen's origin and scales what lies within it.
+    const QRect out = m_services.display.outputGeometry();
+    const qreal dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const int w = int(out.width() / dpr), h = int(out.height() / dpr);
+    move(out.x() + std::max(0, (w - frame.width()) / 2),
+         out.y() + std::max(0, (h - frame.height()) / 2));
 }
 
 void TForm1::closeEvent(QCloseEvent *e)

@@ -88,6 +88,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
 
 private:
     int needleLeft() const override;
@@ -97,6 +98,7 @@ private:
     void buildNavigation();
     void connectHandlers();
     void showScreen(QFrame *screen);
+    void centreOnOutput(QSize frame);
 
     const PictureSet &m_pics;
     Services m_services;
@@ -106,6 +108,7 @@ private:
     bool m_destroyed = false;
     bool m_closing = false;
     bool m_centred = false;
+    bool m_frameCentred = false;
     int m_sweepDepth = 0;
     InputHold m_inputHold;
 
