@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 struct Held {
     QtMsgType type;
     QByteArray category, file, function;

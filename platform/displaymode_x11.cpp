@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 std::uint16_t clamp16(int v)
 {
     return static_cast<std::uint16_t>(std::clamp(v, 0, 65535));

@@ -16,7 +16,8 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+namespace
+{
 // The window's outer size, which must fit; the mode it is shown at.
 constexpr int kOuterWidth = 1008;
 constexpr int kOuterHeight = 707;
@@ -40,7 +41,8 @@ QByteArray qtOption(int argc, char **argv, const char *name)
 bool platformIsX(const QByteArray &platform)
 {
     if (platform.isEmpty())
-        return qgetenv("XDG_SESSION_TYPE") != "wayland" || qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+        return qgetenv("XDG_SESSION_TYPE") != "wayland" ||
+               qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     const QByteArray first = platform.split(';').constFirst().split(':').constFirst();
     if (first == "xcb")
         return true;
@@ -63,8 +65,8 @@ double fittingScale(int logicalWidth, int logicalHeight, int availableWidth, int
 {
     if (logicalWidth * natural <= availableWidth && logicalHeight * natural <= availableHeight)
         return natural;
-    const double most = std::min(double(availableWidth) / logicalWidth,
-                                 double(availableHeight) / logicalHeight);
+    const double most =
+        std::min(double(availableWidth) / logicalWidth, double(availableHeight) / logicalHeight);
     return std::max(0.25, std::floor(most * 20.0) / 20.0);
 }
 

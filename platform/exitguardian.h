@@ -5,10 +5,11 @@
 // One process cannot outlive its own SIGKILL, so a second one does: forked at
 // start, it holds the teacher's mode while it is changed and puts it back when
 // the program goes away without saying it has done so itself.
-namespace ExitGuardian {
+namespace ExitGuardian
+{
 // Forks the guardian. Must run before any thread exists, so before Qt starts.
 void start();
-// The mode of that display is changed; the layout is what to put back.
+// The mode of that display is changed, and recorded on its root window.
 void hold(const std::string &displayName);
 // The mode is back: nothing left to guard.
 void release();

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 Atom atom(Display *dpy, const char *name)
 {
@@ -65,8 +66,8 @@ bool x11ClaimInstance(Display *dpy, unsigned long &ownerWindow)
 void x11AnnounceWindow(Display *dpy, unsigned long ownerWindow, unsigned long window)
 {
     const long value = long(window);
-    XChangeProperty(dpy, ownerWindow, atom(dpy, "_VOLTLAB_WINDOW"), XA_WINDOW, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(&value), 1);
+    XChangeProperty(dpy, ownerWindow, atom(dpy, "_VOLTLAB_WINDOW"), XA_WINDOW, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&value), 1);
     XFlush(dpy);
 }
 
@@ -80,8 +81,8 @@ bool x11RaiseRunningCopy(Display *dpy)
     unsigned long n = 0, after = 0;
     unsigned char *data = nullptr;
     Window target = None;
-    if (XGetWindowProperty(dpy, owner, atom(dpy, "_VOLTLAB_WINDOW"), 0, 1, False, XA_WINDOW,
-                           &type, &format, &n, &after, &data) == Success &&
+    if (XGetWindowProperty(dpy, owner, atom(dpy, "_VOLTLAB_WINDOW"), 0, 1, False, XA_WINDOW, &type,
+                           &format, &n, &after, &data) == Success &&
         data && n == 1 && format == 32)
         target = Window(*reinterpret_cast<long *>(data));
     if (data)

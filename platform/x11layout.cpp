@@ -8,7 +8,8 @@
 #include <memory>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 int ignoreXError(Display *, XErrorEvent *)
 {
@@ -275,7 +276,12 @@ bool x11ChangePrimary(Display *dpy, int width, int height,
         CrtcInfo c = crtcInfo(dpy, res.get(), id);
         if (!c || c->mode == None || c->noutput == 0)
             continue;
-        Planned p{id, CrtcInfo(nullptr, XRRFreeCrtcInfo), c->x, c->y, c->mode, int(c->width),
+        Planned p{id,
+                  CrtcInfo(nullptr, XRRFreeCrtcInfo),
+                  c->x,
+                  c->y,
+                  c->mode,
+                  int(c->width),
                   int(c->height)};
         if (id == out->crtc) {
             p.mode = target;
@@ -354,8 +360,8 @@ void x11RestoreLayout(Display *dpy, const X11Layout &layout)
         if (!modeById(res.get(), c.mode))
             continue; // the mode went away meanwhile; nothing sound to put back
         std::vector<RROutput> outputs(c.outputs.begin(), c.outputs.end());
-        XRRSetCrtcConfig(dpy, res.get(), c.id, CurrentTime, c.x, c.y, c.mode,
-                         Rotation(c.rotation), outputs.data(), int(outputs.size()));
+        XRRSetCrtcConfig(dpy, res.get(), c.id, CurrentTime, c.x, c.y, c.mode, Rotation(c.rotation),
+                         outputs.data(), int(outputs.size()));
     }
     int nowW = 0, nowH = 0;
     x11RootSize(dpy, nowW, nowH);

@@ -10,7 +10,8 @@
 
 #include <csignal>
 
-namespace {
+namespace
+{
 const QString kPrimary = QStringLiteral("DUMMY0");
 const QString kOther = QStringLiteral("DUMMY1");
 
@@ -42,8 +43,11 @@ QString describe(const QMap<QString, QRect> &outputs)
 }
 
 // The five navigation buttons in client pixels.
-const QRect kNavButtons[] = {{5, 632, 120, 25},   {141, 632, 120, 25}, {277, 632, 120, 25},
-                             {413, 632, 120, 25}, {840, 632, 120, 25}};
+const QRect kNavButtons[] = {{5, 632, 120, 25},
+                             {141, 632, 120, 25},
+                             {277, 632, 120, 25},
+                             {413, 632, 120, 25},
+                             {840, 632, 120, 25}};
 } // namespace
 
 class TestX11Setups : public QObject
@@ -68,11 +72,10 @@ void TestX11Setups::layoutComesBack_data()
     QTest::addColumn<QList<QStringList>>("setup");
     const QStringList other1280{QStringLiteral("--addmode"), kOther, QStringLiteral("1280x1024")};
     QTest::newRow("1280x1024 at 72 Hz")
-        << QList<QStringList>{
-               {"--newmode", "1280x1024_72", "129.60", "1280", "1328", "1440", "1688", "1024",
-                "1025", "1028", "1066", "+hsync", "+vsync"},
-               {"--addmode", kPrimary, "1280x1024_72"},
-               {"--output", kPrimary, "--mode", "1280x1024_72"}};
+        << QList<QStringList>{{"--newmode", "1280x1024_72", "129.60", "1280", "1328", "1440",
+                               "1688", "1024", "1025", "1028", "1066", "+hsync", "+vsync"},
+                              {"--addmode", kPrimary, "1280x1024_72"},
+                              {"--output", kPrimary, "--mode", "1280x1024_72"}};
     QTest::newRow("primary right of another")
         << QList<QStringList>{other1280,
                               {"--output", kOther, "--mode", "1280x1024", "--left-of", kPrimary},
@@ -108,8 +111,8 @@ void TestX11Setups::layoutComesBack()
     QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
     const QMap<QString, QRect> during = probe.outputs();
     const QSize screen = probe.mode().screen;
-    qInfo().noquote() << "before:" << describe(was) << "| running:" << describe(during)
-                      << "screen" << screen << "| window" << app.geometry();
+    qInfo().noquote() << "before:" << describe(was) << "| running:" << describe(during) << "screen"
+                      << screen << "| window" << app.geometry();
     const QRect primary = during.value(kPrimary);
     QCOMPARE(primary.size(), QSize(1024, 768));
     QVERIFY2(primary.contains(app.geometry()), qPrintable(describe(during)));
@@ -247,8 +250,8 @@ void TestX11Setups::windowFitsTheScreen()
     START_X_SERVER(server);
     QProcessEnvironment env = server.clientEnvironment();
     if (netbook) {
-        QVERIFY(xrandr(env, {"--newmode", "1024x600", "49.00", "1024", "1072", "1168", "1312", "600",
-                             "603", "613", "624", "-hsync", "+vsync"}));
+        QVERIFY(xrandr(env, {"--newmode", "1024x600", "49.00", "1024", "1072", "1168", "1312",
+                             "600", "603", "613", "624", "-hsync", "+vsync"}));
         QVERIFY(xrandr(env, {"--addmode", kPrimary, "1024x600"}));
         QVERIFY(xrandr(env, {"--output", kPrimary, "--mode", "1024x600"}));
     }
@@ -281,8 +284,8 @@ void TestX11Setups::windowFitsTheScreen()
         QVERIFY2(screen.contains(onScreen), qPrintable(QStringLiteral("scale %1").arg(f)));
     }
     const QRect close = kNavButtons[4];
-    QVERIFY(clickAt(env, window.topLeft() + QPoint(int(close.center().x() * f),
-                                                   int(close.center().y() * f))));
+    QVERIFY(clickAt(env, window.topLeft() +
+                             QPoint(int(close.center().x() * f), int(close.center().y() * f))));
     QVERIFY2(app.waitForExit(), "Закрыть did not end the program");
     QCOMPARE(app.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
