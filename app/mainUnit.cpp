@@ -14,6 +14,8 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 TForm1 *Form1 = nullptr;
 
@@ -151,18 +153,19 @@ void TForm1::showEvent(QShowEvent *e)
         return;
     m_centred = true;
     centreOnOutput(QSize(kOuterWidth, kOuterHeight));
-}
-
-void TForm1::moveEvent(QMoveEvent *e)
-{
-    QWidget::moveEvent(e);
-    // Once a window manager has put its frame round the window, centre with
-    // the frame it really draws rather than the one assumed at first.
-    const QSize frame = frameGeometry().size();
-    if (m_centred && !m_frameCentred && frame != size()) {
-        m_frameCentred = true;
-        centreOnOutput(frame);
-    }
+    // A window manager puts its frame round the window once it is mapped,
+    // without moving it: look for a while, and centre once more with the frame
+    // it really draws rather than the one assumed.
+    auto *watch = new QTimer(this);
+    watch->setInterval(20);
+    connect(watch, &QTimer::timeout, this, [this, watch, left = 100]() mutable {
+        const QSize frame = frameGeometry().size();
+        if (frame != size())
+            centreOnOutput(frame);
+        if (frame != size() || --left == 0)
+            watch->deleteLater();
+    });
+    watch->start();
 }
 
 void TForm1::centreOnOutput(QSize frame)
@@ -173,8 +176,16 @@ void TForm1::centreOnOutput(QSize frame)
     const QRect out = m_services.display.outputGeometry();
     const qreal dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
     const int w = int(out.width() / dpr), h = int(out.height() / dpr);
-    move(out.x() + std::max(0, (w - frame.width()) / 2),
-         out.y() + std::max(0, (h - frame.height()) / 2));
+    const QPoint at(out.x() + std::max(0, (w - frame.width()) / 2),
+                    out.y() + std::max(0, (h - frame.height()) / 2));
+    if (frame == size() || !windowHandle()) {
+        move(at);
+        return;
+    }
+    // With the frame known, place the client area itself: where a frame's
+    // corner is asked for, Qt and window managers disagree by the frame.
+    const QMargins m = windowHandle()->frameMargins();
+    setGeometry(QRect(at + QPoint(m.left(), m.top()), size()));
 }
 
 void TForm1::closeEvent(QCloseEvent *e)

@@ -88,7 +88,6 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void showEvent(QShowEvent *e) override;
-    void moveEvent(QMoveEvent *e) override;
 
 private:
     int needleLeft() const override;
@@ -108,7 +107,6 @@ private:
     bool m_destroyed = false;
     bool m_closing = false;
     bool m_centred = false;
-    bool m_frameCentred = false;
     int m_sweepDepth = 0;
     InputHold m_inputHold;
 

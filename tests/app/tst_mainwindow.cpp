@@ -54,7 +54,7 @@ void TestMainWindow::windowFrameAndCaption()
     // Centred on the display as it is after the change, with the frame the
     // platform really puts round the window.
     const QSize frame = w.form->frameGeometry().size();
-    QCOMPARE(w.form->pos(), QPoint((1024 - frame.width()) / 2, (768 - frame.height()) / 2));
+    QTRY_COMPARE(w.form->pos(), QPoint((1024 - frame.width()) / 2, (768 - frame.height()) / 2));
     QCOMPARE(w.form->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(w.form->grab().toImage().pixelColor(500, 620), QColor(Qt::white));
     for (const char *name : {"Button4", "Button1", "Button2", "Button3", "Button5"}) {
@@ -190,7 +190,7 @@ void TestMainWindow::displayWithoutTheModeRunsOn()
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(int(display.width()), 1280);
         const QSize frame = form.frameGeometry().size();
-        QCOMPARE(form.pos(), QPoint((1280 - frame.width()) / 2, (1024 - frame.height()) / 2));
+        QTRY_COMPARE(form.pos(), QPoint((1280 - frame.width()) / 2, (1024 - frame.height()) / 2));
         QTest::mouseClick(form.findChild<QWidget *>("Button2"), Qt::LeftButton);
         QVERIFY(form.findChild<QWidget *>("P3")->isVisible());
     }

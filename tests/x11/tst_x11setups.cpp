@@ -6,6 +6,7 @@
 #include "xtestserver.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <csignal>
@@ -63,6 +64,7 @@ private slots:
     void bothKilledThenNextStartGivesItBack();
     void windowFitsTheScreen_data();
     void windowFitsTheScreen();
+    void centredWithTheWindowManagersFrame();
     void startsWhereQtStarts_data();
     void startsWhereQtStarts();
 };
@@ -289,6 +291,91 @@ void TestX11Setups::windowFitsTheScreen()
     QVERIFY2(app.waitForExit(), "Закрыть did not end the program");
     QCOMPARE(app.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11Setups::centredWithTheWindowManagersFrame()
+{
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (wm.isEmpty())
+        QSKIP("openbox is not installed (package openbox)");
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    QProcessEnvironment env = server.clientEnvironment();
+    QTemporaryDir home;
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    QProcess openbox;
+    openbox.setProcessEnvironment(env);
+    openbox.start(wm, {});
+    QVERIFY(openbox.waitForStarted());
+    // Managing once it names itself on the root window.
+    auto managing = [&] {
+        QByteArray out;
+        return runTool(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, env,
+                       &out) == 0 &&
+               out.contains("window id");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(managing(), 10000);
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    // left, right, top, bottom, as the window manager draws them
+    auto extents = [&]() -> QList<int> {
+        QByteArray out;
+        runTool(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(app.window()),
+                 QStringLiteral("_NET_FRAME_EXTENTS")},
+                env, &out);
+        const qsizetype eq = out.indexOf('=');
+        QList<int> v;
+        if (eq > 0)
+            for (const QByteArray &n : out.mid(eq + 1).split(','))
+                v << n.trimmed().toInt();
+        return v.size() == 4 ? v : QList<int>();
+    };
+    // Where the client area really is: xdotool counts a reparented window's
+    // frame twice, xwininfo does not.
+    auto clientArea = [&] {
+        QByteArray out;
+        runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(app.window())},
+                env, &out);
+        auto value = [&](const char *key) {
+            const qsizetype at = out.indexOf(key);
+            return at < 0 ? -1 : out.mid(at + qstrlen(key)).split('\n').first().trimmed().toInt();
+        };
+        return QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"),
+                     value("Width:"), value("Height:"));
+    };
+    QRect frame;
+    auto centred = [&] {
+        const QList<int> e = extents();
+        const QRect client = clientArea();
+        if (e.isEmpty() || !client.isValid())
+            return false;
+        frame = client.adjusted(-e[0], -e[2], e[1], e[3]);
+        return qAbs(frame.left() - (1023 - frame.right())) <= 1 &&
+               qAbs(frame.top() - (767 - frame.bottom())) <= 1;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(centred(),
+                              qPrintable(QStringLiteral("frame %1x%2+%3+%4")
+                                             .arg(frame.width())
+                                             .arg(frame.height())
+                                             .arg(frame.x())
+                                             .arg(frame.y())),
+                              5000);
+    qInfo() << "frame" << frame << "extents" << extents();
+    QVERIFY(clickAt(env, clientArea().topLeft() + form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+    openbox.terminate();
+    openbox.waitForFinished(5000);
 }
 
 void TestX11Setups::startsWhereQtStarts_data()
