@@ -86,6 +86,10 @@ void TestX11Setups::layoutComesBack_data()
         << QList<QStringList>{other1280,
                               {"--output", kOther, "--mode", "1280x1024", "--right-of", kPrimary},
                               {"--output", kPrimary, "--primary"}};
+    QTest::newRow("another below the primary")
+        << QList<QStringList>{other1280,
+                              {"--output", kOther, "--mode", "1280x1024", "--below", kPrimary},
+                              {"--output", kPrimary, "--primary"}};
     QTest::newRow("projector mirroring the primary")
         << QList<QStringList>{other1280,
                               {"--addmode", kOther, "1024x768"},
