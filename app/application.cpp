@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/calculator.h"
 #include "platform/displaymode.h"
+#include "platform/displaysession.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
@@ -11,10 +12,9 @@
 #include "platform/tickclock.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QStyleFactory>
 
-#include <cstdio>
+#include <optional>
 
 void applyLook()
 {
@@ -25,14 +25,15 @@ void applyLook()
 
 int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &beforeShow)
 {
-    const QString noDisplay = missingDisplayReason();
-    if (!noDisplay.isEmpty()) {
-        const QByteArray name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit();
-        std::fprintf(stderr, "%s: %s\n", name.constData(), noDisplay.toLocal8Bit().constData());
-        return 1;
-    }
+    // Before Qt starts a thread: the guardian forks here, and the scale that
+    // makes the window fit must be set before the GUI starts.
+    DisplaySession session(argc, argv);
+    if (session.anotherCopyRaised())
+        return 0;
 
+    std::optional<StartupGuard> startup(std::in_place, argv[0]);
     QApplication app(argc, argv);
+    startup.reset();
     installQtTranslations(app);
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
@@ -47,10 +48,10 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
 
     // Catch the signals before the display changes and until it is back.
     TerminationSignals termination;
-    auto display = createSystemDisplayMode();
+    DisplayMode &display = session.displayMode();
     SteadyTickClock clock;
     SystemCalculator calculator;
-    TForm1 form(pictures, {*display, clock, calculator});
+    TForm1 form(pictures, {display, clock, calculator});
 
     int signalled = 0;
     QObject::connect(&termination, &TerminationSignals::received, &form, [&](int sig) {
@@ -62,6 +63,7 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     if (beforeShow)
         beforeShow(form);
     form.show();
+    session.announceWindow(form.winId());
     const int rc = app.exec();
     // The usual status of a process ended by a signal, whatever quit the loop last.
     return signalled ? 128 + signalled : rc;

@@ -1,27 +1,64 @@
 #include "app/startup.h"
 
 #include <QByteArray>
+#include <QFileInfo>
+#include <QList>
+#include <QString>
 
-#include <X11/Xlib.h>
+#include <cstdio>
+#include <unistd.h>
 
-QString missingDisplayReason()
+namespace
 {
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    const QByteArray display = qgetenv("DISPLAY");
-    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
-    const bool wantsX = platform.isEmpty() || platform.startsWith("xcb");
-    const bool wantsWayland = platform.isEmpty() || platform.startsWith("wayland");
-    if (!platform.isEmpty() && !wantsX && !wantsWayland)
-        return {}; // offscreen, vnc and the like need no display
+struct Held {
+    QtMsgType type;
+    QByteArray category, file, function;
+    int line;
+    QString text;
+};
 
-    if (wantsWayland && !wayland.isEmpty())
-        return {};
-    if (wantsX && !display.isEmpty()) {
-        if (Display *dpy = XOpenDisplay(display.constData())) {
-            XCloseDisplay(dpy);
-            return {};
-        }
-        return QStringLiteral("cannot open the X display \"%1\"").arg(QString::fromLocal8Bit(display));
+QtMessageHandler g_previous = nullptr;
+QList<Held> *g_held = nullptr;
+QByteArray g_name;
+
+void holdOrFail(QtMsgType type, const QMessageLogContext &ctx, const QString &text)
+{
+    if (type != QtFatalMsg) {
+        g_held->append({type, ctx.category, ctx.file, ctx.function, ctx.line, text});
+        return;
     }
-    return QStringLiteral("no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    // Qt's own account of why is the warning it gave first about its
+    // platform (it cannot connect to the display, say); else the fatal text.
+    QString why = text.section(QLatin1Char('\n'), 0, 0);
+    for (const Held &h : *g_held)
+        if (h.category.startsWith("qt.qpa") && h.type >= QtWarningMsg) {
+            why = h.text.section(QLatin1Char('\n'), 0, 0);
+            break;
+        }
+    std::fprintf(stderr, "%s: no display to show the window on: %s\n", g_name.constData(),
+                 why.trimmed().toLocal8Bit().constData());
+    std::fflush(stderr);
+    ::_exit(1);
+}
+} // namespace
+
+StartupGuard::StartupGuard(const char *argv0)
+{
+    g_name = QFileInfo(QString::fromLocal8Bit(argv0)).fileName().toLocal8Bit();
+    g_held = new QList<Held>;
+    g_previous = qInstallMessageHandler(holdOrFail);
+}
+
+StartupGuard::~StartupGuard()
+{
+    qInstallMessageHandler(g_previous);
+    const QList<Held> held = std::move(*g_held);
+    delete g_held;
+    g_held = nullptr;
+    for (const Held &h : held) {
+        const QMessageLogContext ctx(h.file.isEmpty() ? nullptr : h.file.constData(), h.line,
+                                     h.function.isEmpty() ? nullptr : h.function.constData(),
+                                     h.category.constData());
+        qt_message_output(h.type, ctx, h.text);
+    }
 }

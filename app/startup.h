@@ -1,7 +1,14 @@
 #pragma once
 
-#include <QString>
-
-// Why the program cannot open a window here, or empty when it can. Checked
-// before Qt starts, which would otherwise abort with a core dump.
-QString missingDisplayReason();
+// Qt ends a start it cannot make (no platform it can open) with qFatal, which
+// aborts with a core dump. While one of these lives, that becomes one line on
+// standard error and status 1; what Qt says meanwhile is held, and passed on
+// as usual once Qt has started.
+class StartupGuard
+{
+public:
+    explicit StartupGuard(const char *argv0);
+    ~StartupGuard();
+    StartupGuard(const StartupGuard &) = delete;
+    StartupGuard &operator=(const StartupGuard &) = delete;
+};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QRect>
+
 #include <cstdint>
 #include <memory>
 
@@ -12,6 +14,8 @@ public:
     virtual std::uint16_t width() const = 0;
     virtual std::uint16_t height() const = 0;
     virtual void set_resolution(std::uint16_t width, std::uint16_t height) = 0;
+    // The output the window is shown on, in the screen's device pixels.
+    virtual QRect outputGeometry() const { return QRect(0, 0, width(), height()); }
 };
 
 // Reports the primary screen's size and never changes it (Wayland, offscreen).

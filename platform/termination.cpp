@@ -17,7 +17,7 @@ void onSignal(int sig)
     errno = saved;
 }
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGALRM};
 } // namespace
 
 TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)

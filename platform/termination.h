@@ -4,8 +4,9 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT, SIGTERM and SIGHUP into a queued Qt signal, so the program can
-// shut down (and put the display back) from the event loop rather than die.
+// Turns the signals that end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGPIPE, SIGALRM) into a queued Qt signal, so the program can shut
+// down (and put the display back) from the event loop rather than die.
 class TerminationSignals : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,4 @@
 // Start-up, the window itself, navigation, the calculator and shutdown.
-#include "app/startup.h"
 #include "windowfixture.h"
 
 #include <QFrame>
@@ -19,8 +18,6 @@ private slots:
     void closeRestoresDisplay();
     void displayAlreadyAt1024IsLeftAlone();
     void displayWithoutTheModeRunsOn();
-    void noDisplayIsReported_data();
-    void noDisplayIsReported();
 };
 
 void TestMainWindow::startUp()
@@ -54,8 +51,10 @@ void TestMainWindow::windowFrameAndCaption()
     QVERIFY(w.form->windowTitle().endsWith(")"));
     QCOMPARE(w.form->windowHandle()->title(), w.form->windowTitle());
     QVERIFY(!w.form->windowIcon().isNull());
-    // Centred on the display as it is after the change: (1024 - 1008) / 2, (768 - 707) / 2.
-    QCOMPARE(w.form->pos(), QPoint(8, 30));
+    // Centred on the display as it is after the change, with the frame the
+    // platform really puts round the window.
+    const QSize frame = w.form->frameGeometry().size();
+    QTRY_COMPARE(w.form->pos(), QPoint((1024 - frame.width()) / 2, (768 - frame.height()) / 2));
     QCOMPARE(w.form->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(w.form->grab().toImage().pixelColor(500, 620), QColor(Qt::white));
     for (const char *name : {"Button4", "Button1", "Button2", "Button3", "Button5"}) {
@@ -190,50 +189,12 @@ void TestMainWindow::displayWithoutTheModeRunsOn()
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(int(display.width()), 1280);
-        QCOMPARE(form.pos(), QPoint((1280 - 1008) / 2, (1024 - 707) / 2));
+        const QSize frame = form.frameGeometry().size();
+        QTRY_COMPARE(form.pos(), QPoint((1280 - frame.width()) / 2, (1024 - frame.height()) / 2));
         QTest::mouseClick(form.findChild<QWidget *>("Button2"), Qt::LeftButton);
         QVERIFY(form.findChild<QWidget *>("P3")->isVisible());
     }
     QCOMPARE(int(display.width()), 1280);
-}
-
-void TestMainWindow::noDisplayIsReported_data()
-{
-    QTest::addColumn<QByteArray>("platform");
-    QTest::addColumn<QByteArray>("display");
-    QTest::addColumn<QByteArray>("wayland");
-    QTest::addColumn<bool>("missing");
-    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << true;
-    QTest::newRow("xcb without DISPLAY") << QByteArray("xcb") << QByteArray() << QByteArray("w-0")
-                                         << true;
-    QTest::newRow("unreachable X") << QByteArray() << QByteArray(":987") << QByteArray() << true;
-    QTest::newRow("wayland") << QByteArray() << QByteArray() << QByteArray("wayland-0") << false;
-    QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QByteArray() << false;
-}
-
-void TestMainWindow::noDisplayIsReported()
-{
-    QFETCH(QByteArray, platform);
-    QFETCH(QByteArray, display);
-    QFETCH(QByteArray, wayland);
-    QFETCH(bool, missing);
-    const QByteArray saved[3] = {qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY"),
-                                 qgetenv("WAYLAND_DISPLAY")};
-    auto set = [](const char *name, const QByteArray &v) {
-        if (v.isEmpty())
-            qunsetenv(name);
-        else
-            qputenv(name, v);
-    };
-    set("QT_QPA_PLATFORM", platform);
-    set("DISPLAY", display);
-    set("WAYLAND_DISPLAY", wayland);
-    const QString reason = missingDisplayReason();
-    set("QT_QPA_PLATFORM", saved[0]);
-    set("DISPLAY", saved[1]);
-    set("WAYLAND_DISPLAY", saved[2]);
-    QCOMPARE(!reason.isEmpty(), missing);
-    QVERIFY(!reason.contains('\n'));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -139,6 +139,11 @@ void TestX11Program::signalsRestoreTheMode_data()
     for (const auto &[when, moment] : moments)
         for (const auto &[name, number] : signals_)
             QTest::addRow("%s, %s", name, when) << moment << number;
+    // The other signals that end a program by default end it the same way.
+    const std::pair<const char *, int> others[] = {
+        {"SIGQUIT", SIGQUIT}, {"SIGUSR1", SIGUSR1}, {"SIGPIPE", SIGPIPE}, {"SIGALRM", SIGALRM}};
+    for (const auto &[name, number] : others)
+        QTest::addRow("%s, idle", name) << Moment::Idle << number;
 }
 
 void TestX11Program::signalsRestoreTheMode()

@@ -119,6 +119,27 @@ QImage XClient::grab(const QRect &area) const
     return img;
 }
 
+QMap<QString, QRect> XClient::outputs() const
+{
+    QMap<QString, QRect> lit;
+    if (!m_dpy)
+        return lit;
+    std::unique_ptr<XRRScreenResources, decltype(&XRRFreeScreenResources)> res(
+        XRRGetScreenResourcesCurrent(m_dpy, DefaultRootWindow(m_dpy)), XRRFreeScreenResources);
+    for (int i = 0; res && i < res->noutput; ++i) {
+        std::unique_ptr<XRROutputInfo, decltype(&XRRFreeOutputInfo)> out(
+            XRRGetOutputInfo(m_dpy, res.get(), res->outputs[i]), XRRFreeOutputInfo);
+        if (!out || !out->crtc)
+            continue;
+        std::unique_ptr<XRRCrtcInfo, decltype(&XRRFreeCrtcInfo)> crtc(
+            XRRGetCrtcInfo(m_dpy, res.get(), out->crtc), XRRFreeCrtcInfo);
+        if (crtc && crtc->mode != None)
+            lit.insert(QString::fromLocal8Bit(out->name, out->nameLen),
+                       QRect(crtc->x, crtc->y, int(crtc->width), int(crtc->height)));
+    }
+    return lit;
+}
+
 QImage XClient::grabScreen() const
 {
     return grab(QRect(0, 0, 65535, 65535));
@@ -156,6 +177,19 @@ QSize xrandrCurrentSize(const QProcessEnvironment &env)
     static const QRegularExpression current(QStringLiteral("current (\\d+) x (\\d+)"));
     const auto m = current.match(QString::fromLocal8Bit(out));
     return m.hasMatch() ? QSize(m.captured(1).toInt(), m.captured(2).toInt()) : QSize();
+}
+
+QString xrandrQuery(const QProcessEnvironment &env)
+{
+    QByteArray out;
+    if (runTool(QStringLiteral("xrandr"), {QStringLiteral("--query")}, env, &out) != 0)
+        return {};
+    return QString::fromLocal8Bit(out);
+}
+
+bool xrandr(const QProcessEnvironment &env, const QStringList &args)
+{
+    return runTool(QStringLiteral("xrandr"), args, env) == 0;
 }
 
 bool xrandrSetMode(const QProcessEnvironment &env, const QString &output, const QString &mode)
@@ -226,10 +260,10 @@ VoltlabProcess::~VoltlabProcess()
     }
 }
 
-bool VoltlabProcess::start(const QStringList &wrapper)
+bool VoltlabProcess::start(const QStringList &wrapper, const QStringList &arguments)
 {
     QStringList args = wrapper;
-    args << voltlabExecutable();
+    args << voltlabExecutable() << arguments;
     m_process.setProcessEnvironment(m_env);
     m_process.setWorkingDirectory(m_dir.path());
     m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("output")));
@@ -253,6 +287,16 @@ bool VoltlabProcess::waitForWindow(int timeoutMs)
         return false;
     m_geometry = windowGeometry(m_env, m_window);
     return m_geometry.isValid();
+}
+
+qint64 VoltlabProcess::guardianPid() const
+{
+    const qint64 pid = m_process.processId();
+    QFile f(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> kids = f.readAll().trimmed().split(' ');
+    return kids.isEmpty() ? 0 : kids.first().toLongLong();
 }
 
 bool VoltlabProcess::waitForExit(int timeoutMs)

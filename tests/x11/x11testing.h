@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QMap>
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -42,6 +43,8 @@ public:
     // Screen pixels of an area of the root window, clipped to the screen.
     QImage grab(const QRect &area) const;
     QImage grabScreen() const;
+    // Every lit output by name, with its place on the screen.
+    QMap<QString, QRect> outputs() const;
 
 private:
     _XDisplay *m_dpy = nullptr;
@@ -55,6 +58,10 @@ int runTool(const QString &program, const QStringList &args, const QProcessEnvir
 
 // "current W x H" of xrandr's own listing, a second opinion on the screen size.
 QSize xrandrCurrentSize(const QProcessEnvironment &env);
+// All that `xrandr -q` lists: modes, rates, places, primary, screen size.
+QString xrandrQuery(const QProcessEnvironment &env);
+// Runs xrandr with the arguments; true when it says it did.
+bool xrandr(const QProcessEnvironment &env, const QStringList &args);
 // Sets the output's mode with the xrandr tool; true when it says it did.
 bool xrandrSetMode(const QProcessEnvironment &env, const QString &output, const QString &mode);
 
@@ -79,12 +86,14 @@ public:
     VoltlabProcess &operator=(const VoltlabProcess &) = delete;
 
     // `wrapper` (valgrind, say) runs the program, with its arguments first.
-    bool start(const QStringList &wrapper = {});
+    bool start(const QStringList &wrapper = {}, const QStringList &arguments = {});
     // Until the main window is mapped, or the process ends, or time runs out.
     bool waitForWindow(int timeoutMs = 20000);
     bool waitForExit(int timeoutMs = 15000);
 
     qint64 pid() const { return m_process.processId(); }
+    // The program's own child that puts the mode back after it, 0 for none.
+    qint64 guardianPid() const;
     bool exitedNormally() const;
     int exitCode() const { return m_process.exitCode(); }
     QString output() const;

@@ -1,0 +1,149 @@
+#include "platform/displaysession.h"
+
+#include "platform/displaymode_x11.h"
+#include "platform/exitguardian.h"
+#include "platform/x11instance.h"
+#include "platform/x11layout.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <qguiapplication_platform.h>
+
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// The window's outer size, which must fit; the mode it is shown at.
+constexpr int kOuterWidth = 1008;
+constexpr int kOuterHeight = 707;
+constexpr int kModeWidth = 1024;
+constexpr int kModeHeight = 768;
+
+// Qt's own -platform and -display options, read as Qt will read them.
+QByteArray qtOption(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char *a = argv[i];
+        if (a[0] == '-' && a[1] == '-')
+            ++a;
+        if (std::strcmp(a, name) == 0)
+            return QByteArray(argv[i + 1]);
+    }
+    return {};
+}
+
+// Whether Qt will most likely run on X, where the mode is ours to change.
+bool platformIsX(const QByteArray &platform)
+{
+    if (platform.isEmpty())
+        return qgetenv("XDG_SESSION_TYPE") != "wayland" ||
+               qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const QByteArray first = platform.split(';').constFirst().split(':').constFirst();
+    if (first == "xcb")
+        return true;
+    // "wayland;xcb" with no Wayland to reach ends on X.
+    return platform.split(';').contains("xcb") && first.startsWith("wayland") &&
+           qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+double envScale(const char *name)
+{
+    const QByteArray v = qgetenv(name);
+    bool ok = false;
+    const double f = v.toDouble(&ok);
+    return ok && f > 0 ? f : 1.0;
+}
+} // namespace
+
+double fittingScale(int logicalWidth, int logicalHeight, int availableWidth, int availableHeight,
+                    double natural)
+{
+    if (logicalWidth * natural <= availableWidth && logicalHeight * natural <= availableHeight)
+        return natural;
+    const double most =
+        std::min(double(availableWidth) / logicalWidth, double(availableHeight) / logicalHeight);
+    return std::max(0.25, std::floor(most * 20.0) / 20.0);
+}
+
+DisplaySession::DisplaySession(int argc, char **argv)
+{
+    ExitGuardian::start();
+
+    QByteArray platform = qtOption(argc, argv, "-platform");
+    if (platform.isEmpty())
+        platform = qgetenv("QT_QPA_PLATFORM");
+    if (!platformIsX(platform))
+        return;
+    const QByteArray displayName = qtOption(argc, argv, "-display");
+    m_x11 = X11DisplayMode::open(displayName.isEmpty() ? nullptr : displayName.constData());
+    if (!m_x11)
+        return;
+    _XDisplay *dpy = m_x11->display();
+    if (!x11ClaimInstance(dpy, m_owner)) {
+        m_anotherCopy = x11RaiseRunningCopy(dpy);
+        if (!m_anotherCopy) {
+            // The holder went away between our two looks: carry on without the lock.
+            m_owner = 0;
+        } else {
+            m_x11.reset();
+            return;
+        }
+    }
+    // A record with no copy running: that copy ended without putting the
+    // teacher's mode back. Back it goes, and it is the mode to return to.
+    if (x11ReadRecord(dpy))
+        restoreRecordedMode(DisplayString(dpy), 0);
+
+    const auto after = x11PrimaryAfterChange(dpy, kModeWidth, kModeHeight);
+    if (!after)
+        return;
+    const double user = envScale("QT_SCALE_FACTOR");
+    const double xft = x11XftDpi(dpy);
+    const double screen =
+        qgetenv("QT_ENABLE_HIGHDPI_SCALING") == "0" || xft <= 0 ? 1.0 : xft / 96.0;
+    const double natural = user * screen;
+    const double fit =
+        fittingScale(kOuterWidth, kOuterHeight, after->width, after->height, natural);
+    if (fit != natural)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / screen, 'g', 6));
+}
+
+DisplaySession::~DisplaySession()
+{
+    // The mode goes back before the connection that holds the selection closes.
+    m_mode.reset();
+    m_x11.reset();
+}
+
+DisplayMode &DisplaySession::displayMode()
+{
+    if (m_mode)
+        return *m_mode;
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto *x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        const char *qtDisplay = x && x->display() ? DisplayString(x->display()) : nullptr;
+        if (m_x11 && qtDisplay && std::strcmp(qtDisplay, DisplayString(m_x11->display())) == 0) {
+            m_mode = std::move(m_x11);
+            return *m_mode;
+        }
+        if (auto other = X11DisplayMode::open(qtDisplay)) {
+            m_mode = std::move(other);
+            return *m_mode;
+        }
+    }
+    m_mode = std::make_unique<FixedDisplayMode>();
+    return *m_mode;
+}
+
+void DisplaySession::announceWindow(unsigned long window)
+{
+    // The selection's window lives on the connection opened before Qt.
+    X11DisplayMode *x = m_x11 ? m_x11.get() : dynamic_cast<X11DisplayMode *>(m_mode.get());
+    if (x && m_owner)
+        x11AnnounceWindow(x->display(), m_owner, window);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+class DisplayMode;
+class X11DisplayMode;
+
+// The program's hold on its display for the whole run. Made before Qt starts:
+// it forks the exit guardian while no thread exists yet, and on X it makes
+// sure this is the only copy, puts back a mode a vanished copy left changed,
+// and sets Qt's scale so that the window fits the screen it will have.
+class DisplaySession
+{
+public:
+    DisplaySession(int argc, char **argv);
+    ~DisplaySession();
+    DisplaySession(const DisplaySession &) = delete;
+    DisplaySession &operator=(const DisplaySession &) = delete;
+
+    // Another copy runs here; its window was brought to the front instead.
+    bool anotherCopyRaised() const { return m_anotherCopy; }
+
+    // Once Qt has started: the display the window is shown on.
+    DisplayMode &displayMode();
+    // Lets a later start bring this window to the front.
+    void announceWindow(unsigned long window);
+
+private:
+    std::unique_ptr<X11DisplayMode> m_x11;
+    std::unique_ptr<DisplayMode> m_mode;
+    unsigned long m_owner = 0;
+    bool m_anotherCopy = false;
+};
+
+// The scale to give Qt so that a window of `logical` size fits `available`
+// device pixels at `natural` (the scale Qt would use): `natural` itself where
+// it fits, else the largest twentieth that does.
+double fittingScale(int logicalWidth, int logicalHeight, int availableWidth, int availableHeight,
+                    double natural);

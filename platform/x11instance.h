@@ -1,0 +1,30 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct _XDisplay;
+
+// What the running copy leaves on the X server itself: the program keeps no
+// files, and the server forgets a client's selections when it goes.
+
+// Takes the program's selection for this copy; false when another running
+// copy holds it. The selection lasts as long as the connection.
+bool x11ClaimInstance(_XDisplay *dpy, unsigned long &ownerWindow);
+// Brings the window of the copy that holds the selection to the front.
+bool x11RaiseRunningCopy(_XDisplay *dpy);
+// Tells later copies which window to bring to the front.
+void x11AnnounceWindow(_XDisplay *dpy, unsigned long ownerWindow, unsigned long window);
+
+// The teacher's mode, kept on the root window while it is changed: `pid` is
+// the copy that changed it.
+struct X11Record {
+    long pid = 0;
+    std::string layout;
+};
+void x11WriteRecord(_XDisplay *dpy, const X11Record &record);
+std::optional<X11Record> x11ReadRecord(_XDisplay *dpy);
+void x11DeleteRecord(_XDisplay *dpy);
+
+// Xft.dpi from the server's resource database, 0 when unset.
+double x11XftDpi(_XDisplay *dpy);

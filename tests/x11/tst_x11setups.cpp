@@ -1,0 +1,452 @@
+// The real executable in the set-ups a school has: several monitors, odd
+// refresh rates, two starts at once, endings the program cannot handle, small
+// and high-DPI screens, and the ways Qt may be told where to start. After each
+// run, xrandr lists exactly what it listed before.
+#include "x11testing.h"
+#include "xtestserver.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <csignal>
+
+namespace
+{
+const QString kPrimary = QStringLiteral("DUMMY0");
+const QString kOther = QStringLiteral("DUMMY1");
+
+// Every column and every row of the screen is shown by some output.
+bool noGap(const QMap<QString, QRect> &outputs, QSize screen)
+{
+    for (int x = 0; x < screen.width(); ++x)
+        if (std::none_of(outputs.begin(), outputs.end(),
+                         [x](const QRect &r) { return x >= r.left() && x <= r.right(); }))
+            return false;
+    for (int y = 0; y < screen.height(); ++y)
+        if (std::none_of(outputs.begin(), outputs.end(),
+                         [y](const QRect &r) { return y >= r.top() && y <= r.bottom(); }))
+            return false;
+    return true;
+}
+
+QString describe(const QMap<QString, QRect> &outputs)
+{
+    QStringList parts;
+    for (auto it = outputs.begin(); it != outputs.end(); ++it)
+        parts << QStringLiteral("%1 %2x%3+%4+%5")
+                     .arg(it.key())
+                     .arg(it->width())
+                     .arg(it->height())
+                     .arg(it->x())
+                     .arg(it->y());
+    return parts.join(QStringLiteral(", "));
+}
+
+// The five navigation buttons in client pixels.
+const QRect kNavButtons[] = {{5, 632, 120, 25},
+                             {141, 632, 120, 25},
+                             {277, 632, 120, 25},
+                             {413, 632, 120, 25},
+                             {840, 632, 120, 25}};
+} // namespace
+
+class TestX11Setups : public QObject
+{
+    Q_OBJECT
+private slots:
+    void layoutComesBack_data();
+    void layoutComesBack();
+    void secondStartRaisesTheFirst_data();
+    void secondStartRaisesTheFirst();
+    void uncaughtEndingsGiveTheModeBack_data();
+    void uncaughtEndingsGiveTheModeBack();
+    void bothKilledThenNextStartGivesItBack();
+    void windowFitsTheScreen_data();
+    void windowFitsTheScreen();
+    void centredWithTheWindowManagersFrame();
+    void startsWhereQtStarts_data();
+    void startsWhereQtStarts();
+};
+
+void TestX11Setups::layoutComesBack_data()
+{
+    QTest::addColumn<QList<QStringList>>("setup");
+    const QStringList other1280{QStringLiteral("--addmode"), kOther, QStringLiteral("1280x1024")};
+    QTest::newRow("1280x1024 at 72 Hz")
+        << QList<QStringList>{{"--newmode", "1280x1024_72", "129.60", "1280", "1328", "1440",
+                               "1688", "1024", "1025", "1028", "1066", "+hsync", "+vsync"},
+                              {"--addmode", kPrimary, "1280x1024_72"},
+                              {"--output", kPrimary, "--mode", "1280x1024_72"}};
+    QTest::newRow("primary right of another")
+        << QList<QStringList>{other1280,
+                              {"--output", kOther, "--mode", "1280x1024", "--left-of", kPrimary},
+                              {"--output", kPrimary, "--primary"}};
+    QTest::newRow("primary left of another")
+        << QList<QStringList>{other1280,
+                              {"--output", kOther, "--mode", "1280x1024", "--right-of", kPrimary},
+                              {"--output", kPrimary, "--primary"}};
+    QTest::newRow("another below the primary")
+        << QList<QStringList>{other1280,
+                              {"--output", kOther, "--mode", "1280x1024", "--below", kPrimary},
+                              {"--output", kPrimary, "--primary"}};
+    QTest::newRow("projector mirroring the primary")
+        << QList<QStringList>{other1280,
+                              {"--addmode", kOther, "1024x768"},
+                              {"--output", kOther, "--mode", "1280x1024", "--same-as", kPrimary},
+                              {"--output", kPrimary, "--primary"}};
+}
+
+void TestX11Setups::layoutComesBack()
+{
+    QFETCH(QList<QStringList>, setup);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    for (const QStringList &args : setup)
+        QVERIFY2(xrandr(env, args), qPrintable(args.join(QLatin1Char(' '))));
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+    const QMap<QString, QRect> was = probe.outputs();
+    const QRect primaryWas = was.value(kPrimary);
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    const QMap<QString, QRect> during = probe.outputs();
+    const QSize screen = probe.mode().screen;
+    qInfo().noquote() << "before:" << describe(was) << "| running:" << describe(during) << "screen"
+                      << screen << "| window" << app.geometry();
+    const QRect primary = during.value(kPrimary);
+    QCOMPARE(primary.size(), QSize(1024, 768));
+    QVERIFY2(primary.contains(app.geometry()), qPrintable(describe(during)));
+    QVERIFY2(noGap(during, screen), qPrintable(describe(during)));
+    QCOMPARE(QRect(QPoint(0, 0), screen), std::accumulate(during.begin(), during.end(), QRect(),
+                                                          [](QRect a, QRect b) { return a | b; }));
+    // A mirror shows the same picture as the primary.
+    if (was.contains(kOther) && was.value(kOther) == primaryWas)
+        QCOMPARE(during.value(kOther), primary);
+
+    QVERIFY(app.click(form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11Setups::secondStartRaisesTheFirst_data()
+{
+    QTest::addColumn<bool>("firstClosesFirst");
+    QTest::newRow("first closes first") << true;
+    QTest::newRow("second closes first") << false;
+}
+
+void TestX11Setups::secondStartRaisesTheFirst()
+{
+    QFETCH(bool, firstClosesFirst);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    VoltlabProcess first(env);
+    QVERIFY(first.start());
+    QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+    const ScreenMode running = probe.mode();
+    QCOMPARE(running.crtc, QSize(1024, 768));
+    // Something covers the first window; the second start must bring it back up.
+    QVERIFY(runTool(QStringLiteral("xdotool"),
+                    {QStringLiteral("windowunmap"), QString::number(first.window())}, env) == 0);
+    QTRY_VERIFY(findWindow(env, form::kTitle) == 0);
+
+    VoltlabProcess second(env);
+    QVERIFY(second.start());
+    QTRY_VERIFY_WITH_TIMEOUT(findWindow(env, form::kTitle) == first.window(), 10000);
+    if (!firstClosesFirst) {
+        QVERIFY2(second.waitForExit(), "the second copy runs on");
+        QCOMPARE(second.exitCode(), 0);
+    }
+    QCOMPARE(probe.mode().crtcTimestamp, running.crtcTimestamp); // the display was not touched
+    QVERIFY(first.click(form::kCloseButton));
+    QVERIFY2(first.waitForExit(), qPrintable(first.output()));
+    QVERIFY(second.waitForExit());
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11Setups::uncaughtEndingsGiveTheModeBack_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGKILL") << int(SIGKILL);
+    QTest::newRow("SIGABRT") << int(SIGABRT);
+    QTest::newRow("SIGSEGV") << int(SIGSEGV);
+}
+
+void TestX11Setups::uncaughtEndingsGiveTheModeBack()
+{
+    QFETCH(int, signalNumber);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    ::kill(pid_t(app.pid()), signalNumber);
+    QVERIFY(app.waitForExit());
+    QVERIFY(!app.exitedNormally());
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
+}
+
+void TestX11Setups::bothKilledThenNextStartGivesItBack()
+{
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+    {
+        VoltlabProcess app(env);
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+        const qint64 guardian = app.guardianPid();
+        if (guardian > 0)
+            ::kill(pid_t(guardian), SIGKILL);
+        ::kill(pid_t(app.pid()), SIGKILL);
+        QVERIFY(app.waitForExit());
+    }
+    QTest::qWait(300);
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768)); // nobody left to put it back
+
+    VoltlabProcess next(env);
+    QVERIFY(next.start());
+    QVERIFY2(next.waitForWindow(), qPrintable(next.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    QVERIFY(next.click(form::kCloseButton));
+    QVERIFY2(next.waitForExit(), qPrintable(next.output()));
+    QCOMPARE(next.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11Setups::windowFitsTheScreen_data()
+{
+    QTest::addColumn<bool>("netbook");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("xftDpi");
+    QTest::newRow("1024x600 netbook") << true << QString() << QString();
+    QTest::newRow("QT_SCALE_FACTOR=2") << false << QStringLiteral("2") << QString();
+    QTest::newRow("Xft.dpi 192") << false << QString() << QStringLiteral("192");
+}
+
+void TestX11Setups::windowFitsTheScreen()
+{
+    QFETCH(bool, netbook);
+    QFETCH(QString, scale);
+    QFETCH(QString, xftDpi);
+    TestXServer server(netbook ? TestXServer::Kind::DummyWithout1024x768
+                               : TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    QProcessEnvironment env = server.clientEnvironment();
+    if (netbook) {
+        QVERIFY(xrandr(env, {"--newmode", "1024x600", "49.00", "1024", "1072", "1168", "1312",
+                             "600", "603", "613", "624", "-hsync", "+vsync"}));
+        QVERIFY(xrandr(env, {"--addmode", kPrimary, "1024x600"}));
+        QVERIFY(xrandr(env, {"--output", kPrimary, "--mode", "1024x600"}));
+    }
+    if (!xftDpi.isEmpty()) {
+        QProcess xrdb;
+        xrdb.setProcessEnvironment(env);
+        xrdb.start(QStringLiteral("xrdb"), {QStringLiteral("-merge")});
+        xrdb.write(QStringLiteral("Xft.dpi: %1\n").arg(xftDpi).toLatin1());
+        xrdb.closeWriteChannel();
+        QVERIFY(xrdb.waitForFinished(10000) && xrdb.exitCode() == 0);
+    }
+    if (!scale.isEmpty())
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    const QRect screen(QPoint(0, 0), probe.mode().screen);
+    const QRect window = app.geometry();
+    const double f = window.width() / double(form::kClientSize.width());
+    qInfo() << "screen" << screen.size() << "window" << window << "scale" << f;
+    QVERIFY2(screen.contains(window), qPrintable(QStringLiteral("scale %1").arg(f)));
+    for (const QRect &b : kNavButtons) {
+        const QRect onScreen(window.topLeft() + QPoint(int(b.x() * f), int(b.y() * f)),
+                             QSize(int(b.width() * f), int(b.height() * f)));
+        QVERIFY2(screen.contains(onScreen), qPrintable(QStringLiteral("scale %1").arg(f)));
+    }
+    const QRect close = kNavButtons[4];
+    QVERIFY(clickAt(env, window.topLeft() +
+                             QPoint(int(close.center().x() * f), int(close.center().y() * f))));
+    QVERIFY2(app.waitForExit(), "Закрыть did not end the program");
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11Setups::centredWithTheWindowManagersFrame()
+{
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (wm.isEmpty())
+        QSKIP("openbox is not installed (package openbox)");
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    QProcessEnvironment env = server.clientEnvironment();
+    QTemporaryDir home;
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    QProcess openbox;
+    openbox.setProcessEnvironment(env);
+    openbox.start(wm, {});
+    QVERIFY(openbox.waitForStarted());
+    // Managing once it names itself on the root window.
+    auto managing = [&] {
+        QByteArray out;
+        return runTool(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, env,
+                       &out) == 0 &&
+               out.contains("window id");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(managing(), 10000);
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    // left, right, top, bottom, as the window manager draws them
+    auto extents = [&]() -> QList<int> {
+        QByteArray out;
+        runTool(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), QString::number(app.window()),
+                 QStringLiteral("_NET_FRAME_EXTENTS")},
+                env, &out);
+        const qsizetype eq = out.indexOf('=');
+        QList<int> v;
+        if (eq > 0)
+            for (const QByteArray &n : out.mid(eq + 1).split(','))
+                v << n.trimmed().toInt();
+        return v.size() == 4 ? v : QList<int>();
+    };
+    // Where the client area really is: xdotool counts a reparented window's
+    // frame twice, xwininfo does not.
+    auto clientArea = [&] {
+        QByteArray out;
+        runTool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(app.window())},
+                env, &out);
+        auto value = [&](const char *key) {
+            const qsizetype at = out.indexOf(key);
+            return at < 0 ? -1 : out.mid(at + qstrlen(key)).split('\n').first().trimmed().toInt();
+        };
+        return QRect(value("Absolute upper-left X:"), value("Absolute upper-left Y:"),
+                     value("Width:"), value("Height:"));
+    };
+    QRect frame;
+    auto centred = [&] {
+        const QList<int> e = extents();
+        const QRect client = clientArea();
+        if (e.isEmpty() || !client.isValid())
+            return false;
+        frame = client.adjusted(-e[0], -e[2], e[1], e[3]);
+        return qAbs(frame.left() - (1023 - frame.right())) <= 1 &&
+               qAbs(frame.top() - (767 - frame.bottom())) <= 1;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(centred(),
+                              qPrintable(QStringLiteral("frame %1x%2+%3+%4")
+                                             .arg(frame.width())
+                                             .arg(frame.height())
+                                             .arg(frame.x())
+                                             .arg(frame.y())),
+                              5000);
+    qInfo() << "frame" << frame << "extents" << extents();
+    QVERIFY(clickAt(env, clientArea().topLeft() + form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+    openbox.terminate();
+    openbox.waitForFinished(5000);
+}
+
+void TestX11Setups::startsWhereQtStarts_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("withDisplay");
+    QTest::addColumn<QString>("wayland");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("-platform offscreen")
+        << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")} << QString()
+        << false << QString() << true;
+    QTest::newRow("-display :N") << QStringList{QStringLiteral("-display"), QStringLiteral("@")}
+                                 << QString() << false << QString() << true;
+    QTest::newRow("wayland;xcb with DISPLAY")
+        << QStringList() << QStringLiteral("wayland;xcb") << true << QString() << true;
+    QTest::newRow("stale WAYLAND_DISPLAY, no DISPLAY")
+        << QStringList() << QString() << false << QStringLiteral("wayland-stale") << false;
+}
+
+void TestX11Setups::startsWhereQtStarts()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, platform);
+    QFETCH(bool, withDisplay);
+    QFETCH(QString, wayland);
+    QFETCH(bool, starts);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    QProcessEnvironment env = server.clientEnvironment();
+    const QString display = QString::fromLatin1(server.displayName());
+    for (QString &a : arguments)
+        a.replace(QLatin1Char('@'), display);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!withDisplay)
+        env.remove(QStringLiteral("DISPLAY"));
+    if (!platform.isEmpty())
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!wayland.isEmpty())
+        env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
+
+    QTemporaryDir cwd;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd.path());
+    p.start(voltlabExecutable(), arguments);
+    QVERIFY(p.waitForStarted());
+    if (starts) {
+        // Running after a while, its window up where it has one.
+        QVERIFY2(!p.waitForFinished(3000), p.readAllStandardError().constData());
+        if (!arguments.contains(QStringLiteral("offscreen")))
+            QVERIFY(findWindow(server.clientEnvironment(), form::kTitle) != 0);
+        p.terminate();
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        return;
+    }
+    QVERIFY(p.waitForFinished(15000));
+    const QByteArray err = p.readAllStandardError();
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, so no core
+    QCOMPARE(p.exitCode(), 1);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    QVERIFY2(err.count('\n') == 1 && err.endsWith('\n') && err.trimmed().size() > 10,
+             err.constData());
+    QVERIFY(QDir(cwd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestX11Setups)
+#include "tst_x11setups.moc"
