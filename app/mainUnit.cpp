@@ -18,8 +18,6 @@
 #include <QTimer>
 #include <QWindow>
 
-TForm1 *Form1 = nullptr;
-
 namespace {
 constexpr int kClientWidth = 992;
 constexpr int kClientHeight = 669;
@@ -133,8 +131,6 @@ void TForm1::completeStartup()
 TForm1::~TForm1()
 {
     FormDestroy();
-    if (Form1 == this)
-        Form1 = nullptr;
 }
 
 void TForm1::buildNavigation()

@@ -130,5 +130,3 @@ private:
     BenchControls m_bench;
     AnswerPanel m_answers;
 };
-
-extern TForm1 *Form1;

@@ -6,10 +6,10 @@
 #include "bench/benchpainter.h"
 #include "bench/circuitmodel.h"
 #include "bench/needlesweep.h"
-#include "platform/calculator.h"
-#include "platform/displaymode.h"
 #include "platform/fonts.h"
 #include "platform/tickclock.h"
+#include "standins.h"
+#include "testpictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,17 +29,7 @@
 
 namespace {
 
-struct StillDisplay : DisplayMode {
-    std::uint16_t width() const override { return 1024; }
-    std::uint16_t height() const override { return 768; }
-    void set_resolution(std::uint16_t, std::uint16_t) override {}
-};
-
-struct NoCalculator : CalculatorLauncher {
-    void start() override {}
-};
-
-PictureSet *g_pictures = nullptr;
+const PictureSet *g_pictures = nullptr;
 TForm1 *g_form = nullptr;
 
 // A spread of what the bench shows: every task, both switch positions, plugs in
@@ -209,17 +199,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     applyLook();
 
-    PictureSet pictures;
-    QString error;
-    if (!pictures.load(&error)) {
-        std::fprintf(stderr, "voltlab_benchmarks: %s\n", qPrintable(error));
-        return 1;
-    }
-    StillDisplay display;
+    const PictureSet &pictures = testPictures();
+    // Already at the window's own mode, so the display never changes.
+    FakeDisplay display;
+    display.w = 1024;
+    display.h = 768;
     SteadyTickClock clock;
-    NoCalculator calculator;
+    FakeCalculator calculator;
     auto form = std::make_unique<TForm1>(pictures, TForm1::Services{display, clock, calculator});
-    Form1 = form.get();
     g_pictures = &pictures;
     g_form = form.get();
     form->show();
@@ -260,6 +247,5 @@ int main(int argc, char *argv[])
     row(figure, t.at("sweepDown"), floorSweep, "ms", 1e3);
 
     g_form = nullptr;
-    Form1 = nullptr;
     return 0;
 }

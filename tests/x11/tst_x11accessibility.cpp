@@ -1,17 +1,15 @@
 // What a screen reader is told about the lab: the real executable on Xvfb with
 // a session bus, AT-SPI bus and registry of the test's own, read back through
 // pyatspi (atspi_dump.py) the way Orca reads it.
+#include "accessibilitybus.h"
 #include "x11testing.h"
 #include "xtestserver.h"
 
-#include <QDeadlineTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -105,39 +103,6 @@ QString outline(const A11yTree &tree)
     return lines.join(QLatin1Char('\n'));
 }
 
-QString firstExecutable(const QStringList &candidates)
-{
-    for (const QString &c : candidates)
-        if (QFileInfo(c).isExecutable())
-            return c;
-    return {};
-}
-
-// Runs a program to its end without a word in the test log: for polling.
-int quietRun(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-             QByteArray *out = nullptr, QByteArray *err = nullptr, int timeoutMs = 10000)
-{
-    QByteArray ignored;
-    return runTool(program, args, env, out, timeoutMs, err ? err : &ignored);
-}
-
-void stopProcess(QProcess &p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.terminate();
-    if (!p.waitForFinished(5000)) {
-        p.kill();
-        p.waitForFinished(2000);
-    }
-}
-
-QString readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()).trimmed() : QString();
-}
-
 // A Python with Debian's pyatspi: the system one first, since one on PATH
 // (a virtualenv, say) need not see the distribution's packages.
 QString pyatspiPython(const QProcessEnvironment &env)
@@ -153,160 +118,6 @@ QString pyatspiPython(const QProcessEnvironment &env)
             return python;
     return {};
 }
-
-// A session bus, the accessibility bus on it and the registry, the test's
-// own and gone with the object. Each process takes SIGTERM when the test
-// dies, so the launcher still takes its accessibility bus along.
-class ScreenReaderBus
-{
-public:
-    ~ScreenReaderBus()
-    {
-        stopProcess(m_registry);
-        stopProcess(m_launcher);
-        stopProcess(m_bus);
-    }
-
-    // Empty once the registry answers on the accessibility bus, otherwise why not.
-    QString start(QProcessEnvironment env)
-    {
-        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
-        if (daemon.isEmpty())
-            return QStringLiteral("dbus-daemon is not installed (package dbus-daemon)");
-        m_dbusSend = QStandardPaths::findExecutable(QStringLiteral("dbus-send"));
-        if (m_dbusSend.isEmpty())
-            return QStringLiteral("dbus-send is not installed (package dbus-bin)");
-        const QString launcher =
-            firstExecutable({QStringLiteral("/usr/libexec/at-spi-bus-launcher"),
-                             QStringLiteral("/usr/lib/at-spi2-core/at-spi-bus-launcher")});
-        const QString registry =
-            firstExecutable({QStringLiteral("/usr/libexec/at-spi2-registryd"),
-                             QStringLiteral("/usr/lib/at-spi2-core/at-spi2-registryd")});
-        if (launcher.isEmpty() || registry.isEmpty())
-            return QStringLiteral("the AT-SPI bus launcher or registry is missing "
-                                  "(package at-spi2-core)");
-        if (!m_dir.isValid())
-            return QStringLiteral("no temporary directory for the buses");
-
-        // No service directories: nothing is started behind the test's back.
-        const QString config = m_dir.filePath(QStringLiteral("session.conf"));
-        QFile conf(config);
-        if (!conf.open(QIODevice::WriteOnly))
-            return QStringLiteral("cannot write the bus config");
-        conf.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration "
-                   "1.0//EN\" \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><auth>EXTERNAL</auth><listen>unix:path=" +
-                   m_dir.filePath(QStringLiteral("bus")).toUtf8() +
-                   "</listen><policy context=\"default\"><allow send_destination=\"*\" "
-                   "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/>"
-                   "</policy></busconfig>\n");
-        conf.close();
-
-        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-        // The launcher reads its settings; it must not write the user's dconf.
-        env.insert(QStringLiteral("GSETTINGS_BACKEND"), QStringLiteral("memory"));
-        QString why = run(m_bus, daemon,
-                          {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                           QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1")},
-                          env, QStringLiteral("bus"));
-        if (!why.isEmpty())
-            return why;
-        QByteArray address;
-        const QDeadlineTimer deadline(10000);
-        while (!address.contains('\n') && m_bus.waitForReadyRead(int(deadline.remainingTime())))
-            address += m_bus.readAllStandardOutput();
-        if (!address.contains('\n'))
-            return QStringLiteral("the session bus did not start: ") + log(QStringLiteral("bus"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-                   QString::fromLocal8Bit(address.trimmed()));
-
-        why = run(m_launcher, launcher, {QStringLiteral("--launch-immediately")}, env,
-                  QStringLiteral("launcher"));
-        if (!why.isEmpty())
-            return why;
-        QString a11yAddress;
-        const bool answered = QTest::qWaitFor(
-            [&] {
-                QByteArray out;
-                if (quietRun(m_dbusSend,
-                             {QStringLiteral("--session"), QStringLiteral("--print-reply=literal"),
-                              QStringLiteral("--dest=org.a11y.Bus"),
-                              QStringLiteral("/org/a11y/bus"),
-                              QStringLiteral("org.a11y.Bus.GetAddress")},
-                             env, &out) == 0)
-                    a11yAddress = QString::fromLocal8Bit(out.trimmed());
-                return !a11yAddress.isEmpty() || m_launcher.state() == QProcess::NotRunning;
-            },
-            10000);
-        if (!answered || a11yAddress.isEmpty())
-            return QStringLiteral("the AT-SPI bus did not start: ") +
-                   log(QStringLiteral("launcher"));
-
-        env.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), a11yAddress);
-        why = run(m_registry, registry, {}, env, QStringLiteral("registry"));
-        if (!why.isEmpty())
-            return why;
-        const bool owned = QTest::qWaitFor(
-            [&] {
-                return m_registry.state() == QProcess::NotRunning ||
-                       quietRun(m_dbusSend,
-                                {QStringLiteral("--bus=") + a11yAddress,
-                                 QStringLiteral("--print-reply"),
-                                 QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/"),
-                                 QStringLiteral("org.freedesktop.DBus.GetNameOwner"),
-                                 QStringLiteral("string:org.a11y.atspi.Registry")},
-                                env) == 0;
-            },
-            10000);
-        if (!owned || m_registry.state() == QProcess::NotRunning)
-            return QStringLiteral("the AT-SPI registry did not start: ") +
-                   log(QStringLiteral("registry"));
-        m_env = env;
-        return {};
-    }
-
-    // For a reader of the tree: both buses known.
-    QProcessEnvironment readerEnvironment() const { return m_env; }
-    // For the program: the session bus only; it asks the launcher for the
-    // accessibility bus the way it does on a desktop.
-    QProcessEnvironment programEnvironment() const
-    {
-        QProcessEnvironment env = m_env;
-        env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
-        env.remove(QStringLiteral("GSETTINGS_BACKEND"));
-        // The session has no screen reader running that would switch Qt's bridge on.
-        env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
-        return env;
-    }
-
-private:
-    QString run(QProcess &p, const QString &program, const QStringList &args,
-                const QProcessEnvironment &env, const QString &name)
-    {
-        p.setProcessEnvironment(env);
-        p.setWorkingDirectory(m_dir.path());
-        p.setStandardErrorFile(m_dir.filePath(name + QStringLiteral(".log")));
-        p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        p.start(program, args);
-        return p.waitForStarted(10000)
-                   ? QString()
-                   : QStringLiteral("cannot run %1: %2").arg(program, p.errorString());
-    }
-
-    QString log(const QString &name) const
-    {
-        const QString text = readAll(m_dir.filePath(name + QStringLiteral(".log")));
-        return text.isEmpty() ? QStringLiteral("(no log)") : text;
-    }
-
-    QTemporaryDir m_dir;
-    QString m_dbusSend;
-    QProcess m_bus;
-    QProcess m_launcher;
-    QProcess m_registry;
-    QProcessEnvironment m_env;
-};
 
 // A screen reader's ear: atspi_dump.py listening to the program's events.
 class EventListener

@@ -3,6 +3,8 @@
 // the test's own, its pixels, the program's window, and real input through
 // xdotool.
 
+#include "processes.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
@@ -49,12 +51,6 @@ public:
 private:
     _XDisplay *m_dpy = nullptr;
 };
-
-// Runs an X tool with the environment, returns its exit code (-1: not run,
-// -2: did not finish in time); its standard output goes to *out. Its standard
-// error goes to *err, or, when err is null and the tool failed, to the test log.
-int runTool(const QString &program, const QStringList &args, const QProcessEnvironment &env,
-            QByteArray *out = nullptr, int timeoutMs = 20000, QByteArray *err = nullptr);
 
 // "current W x H" of xrandr's own listing, a second opinion on the screen size.
 QSize xrandrCurrentSize(const QProcessEnvironment &env);
