@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/commandline.h"
 #include "app/mainUnit.h"
 #include "app/startup.h"
 #include "platform/calculator.h"
@@ -24,6 +25,8 @@ void applyLook()
 
 int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &beforeShow)
 {
+    if (const auto status = handleCommandLine(argc, argv))
+        return *status;
     const QString noDisplay = missingDisplayReason();
     if (!noDisplay.isEmpty()) {
         const QByteArray name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toLocal8Bit();
