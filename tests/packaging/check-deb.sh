@@ -41,6 +41,11 @@ for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libxrandr2 fonts-liberation2 qt
     # Whole names only: libqt6widgets6-dev or a "| alternative" would not do.
     echo "$DEPENDS" | tr ',' '\n' | grep -Eq "^ *$pkg( \(|$)" || fail "Depends lacks $pkg"
 done
+# "Калькулятор" needs a calculator: recommended, so apt installs one by default.
+RECOMMENDS=$(field Recommends)
+for calc in gnome-calculator kcalc mate-calc galculator qalculate-gtk xcalc; do
+    echo "$RECOMMENDS" | tr ',|' '\n\n' | grep -Eq "^ *$calc *$" || fail "Recommends lacks $calc"
+done
 DESCRIPTION=$(field Description)
 SYNOPSIS=$(echo "$DESCRIPTION" | head -n 1)
 [ -n "$SYNOPSIS" ] || fail "no Description synopsis"
