@@ -3,11 +3,11 @@
 # Configures and builds the program (and the benchmarks) in each CMake build
 # type, as a packager would, with warnings not turned into errors, and fails
 # when any build type gives a warning: the compiler's or CMake's own.
-# Usage: tests/packaging/build-types.sh [build type…]   (JOBS sets -j, default 6)
+# Usage: tests/packaging/build-types.sh [build type…]   (JOBS sets -j, default nproc)
 # Run by .ci/run, outside ctest, since it makes builds of its own.
 set -u -o pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
-JOBS=${JOBS:-6}
+JOBS=${JOBS:-$(nproc)}
 TYPES=("$@")
 [ ${#TYPES[@]} -gt 0 ] || TYPES=(Release RelWithDebInfo Debug MinSizeRel)
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/voltlab-buildtypes.XXXXXX")

@@ -9,7 +9,7 @@ CPACK=$3
 # shellcheck source=tests/packaging/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-need_tools dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file desktop-file-validate:desktop-file-utils \
+need_tools dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file readelf:binutils desktop-file-validate:desktop-file-utils \
     appstreamcli:appstream Xvfb:xvfb xdotool:xdotool
 
 # Its own package folder, so a `make package` in the build tree is not disturbed.
@@ -61,6 +61,7 @@ stray=$(grep -Ev '^\./(usr/?|usr/bin/.*|usr/share/.*)$' "$WORK/contents")
 EXE=$WORK/root/usr/bin/voltlab
 check_file "$EXE" "program" "ELF"
 [ -x "$EXE" ] || fail "$EXE is not executable"
+check_no_runpath "$EXE"
 check_desktop_integration "$WORK/root/usr" share "$VERSION"
 
 # Every dependency exists in this system's package set (a misspelt or missing

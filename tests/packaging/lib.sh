@@ -165,3 +165,11 @@ check_desktop_integration() {
     [ "$release" = "$version" ] ||
         fail "metainfo: newest release is '$release', the project is $version"
 }
+
+# check_no_runpath <executable>: installed programs find their libraries the
+# system's way; a RUNPATH ($ORIGIN) is refused by distributions.
+check_no_runpath() {
+    local found
+    found=$(readelf -d "$1" 2>/dev/null | grep -E '\((RPATH|RUNPATH)\)')
+    [ -z "$found" ] || fail "$1 has $found"
+}

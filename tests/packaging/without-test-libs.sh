@@ -3,10 +3,10 @@
 # Configures and builds with the tests and the benchmarks off on a tree where
 # neither Qt Test nor Google Benchmark can be found, as on a machine that has
 # only what building and running need.
-# Usage: tests/packaging/without-test-libs.sh   (JOBS sets -j, default 6)
+# Usage: tests/packaging/without-test-libs.sh   (JOBS sets -j, default nproc)
 set -u -o pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
-JOBS=${JOBS:-6}
+JOBS=${JOBS:-$(nproc)}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/voltlab-notestlibs.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 log=$WORK/build.log
