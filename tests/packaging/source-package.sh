@@ -30,6 +30,12 @@ echo "source-package: dpkg-buildpackage -us -uc -b (log in the build's output on
     fatal "dpkg-buildpackage failed"
 }
 grep -E '^ *[0-9]+% tests passed' "$WORK/build.log" || fail "the check step ran no tests"
+# With Debian's own flags (-O2, FORTIFY, -Wformat-security) the compiler has nothing to say either.
+warnings=$(grep -E ': warning: ' "$WORK/build.log" | grep -v '^dpkg-')
+if [ -n "$warnings" ]; then
+    echo "$warnings" >&2
+    fail "the package's build gives warnings"
+fi
 
 ARCH=$(dpkg --print-architecture)
 DEB=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.deb
