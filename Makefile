@@ -31,7 +31,7 @@ run: deps
 	test -f $(BUILD_DIR)/CMakeCache.txt || \
 		cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) $(DEV_FLAGS) -DBUILD_TESTING=OFF -DVOLTLAB_BUILD_BENCHMARKS=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target voltlab
-	./$(BUILD_DIR)/app/voltlab
+	$(abspath $(BUILD_DIR))/app/voltlab
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
