@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/commandline.h"
 #include "app/mainUnit.h"
 #include "app/startup.h"
 #include "platform/calculator.h"
@@ -25,6 +26,8 @@ void applyLook()
 
 int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &beforeShow)
 {
+    if (const auto status = handleCommandLine(argc, argv))
+        return *status;
     // Before Qt starts a thread: the guardian forks here, and the scale that
     // makes the window fit must be set before the GUI starts.
     DisplaySession session(argc, argv);

@@ -92,6 +92,13 @@ convert "$tmp/both.png" -crop 53x69+127+0 +repage -background "$bench" -alpha re
 # Application icon: 24-bit RGB, no alpha.
 rsvg-convert -f png -w 48 -h 48 -o "$tmp/icon.png" voltlab.svg
 convert "$tmp/icon.png" -background white -alpha remove -alpha off -strip PNG24:voltlab.png
+# The desktop's icons: the hicolor sizes, RGBA.
+hicolor_sizes="16 22 24 32 48 64 128 256"
+for s in $hicolor_sizes; do
+  mkdir -p "icons/${s}x${s}"
+  rsvg-convert -f png -w "$s" -h "$s" -o "$tmp/icon-$s.png" voltlab.svg
+  convert "$tmp/icon-$s.png" -strip "PNG32:icons/${s}x${s}/voltlab.png"
+done
 
 # --- check what came out ------------------------------------------------------
 fail=0
@@ -166,5 +173,10 @@ check Img_sh3.gif GIF 302 177 yes
 check Image1.gif GIF 496 124 yes
 check Image2.jpg JPEG 234 236 -
 check voltlab.png PNG 48 48 -
+for s in $hicolor_sizes; do
+  f=icons/${s}x${s}/voltlab.png
+  [ "$(identify -format '%m %w %h' "$f")" = "PNG $s $s" ] || { echo "BAD $f: not a ${s}x${s} PNG"; fail=1; }
+  [ "$(od -An -tu1 -j25 -N1 "$f" | tr -d ' ')" = 6 ] || { echo "BAD $f: not RGBA colour type 6"; fail=1; }
+done
 [ "$fail" = 0 ] || { echo "render: some pictures are wrong" >&2; exit 1; }
 echo "render: all pictures written and checked"

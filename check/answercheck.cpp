@@ -59,7 +59,12 @@ bool isCorrect(std::string_view division, double reading, std::string_view range
 
 std::string notANumberMessage(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid floating point value.";
+    // Appended in place: g++ 12 at -O3 reads "'" + std::string as a possibly
+    // overlapping copy and raises a false -Wrestrict.
+    std::string message(1, '\'');
+    message.append(text);
+    message.append("' is not a valid floating point value.");
+    return message;
 }
 
 } // namespace answer

@@ -11,12 +11,18 @@ public:
     virtual void start() = 0;
 };
 
-// Starts the first desktop calculator found on PATH, detached, without a shell.
+// Starts the desktop's calculator, detached, without a shell: the first
+// installed desktop entry in the category Calculator (in the XDG data
+// directories, the user's own first), or else the first of a fixed list of
+// calculators found on PATH.
 class SystemCalculator : public CalculatorLauncher
 {
 public:
     static QStringList candidates();
-    // Full path of the calculator that start() would run, or empty.
-    static QString find();
+    // $XDG_DATA_HOME/applications, then each of $XDG_DATA_DIRS's.
+    static QStringList applicationDirs();
+    // The program, with its full path, and its arguments that start() would
+    // run; empty when there is none.
+    static QStringList find();
     void start() override;
 };

@@ -1,8 +1,37 @@
 #include "platform/fonts.h"
 
+#include <QFontDatabase>
+#include <QtDebug>
+
 namespace {
 const QString kFamily = QStringLiteral("Liberation Sans");
+int g_loaded = 0;
+
+struct Face {
+    const char *style; // as fontconfig names it
+    const char *file;
+};
+constexpr Face kFaces[] = {{"Regular", "LiberationSans-Regular.ttf"},
+                           {"Bold", "LiberationSans-Bold.ttf"},
+                           {"Italic", "LiberationSans-Italic.ttf"},
+                           {"Bold Italic", "LiberationSans-BoldItalic.ttf"}};
+
+void loadMissingFaces()
+{
+    g_loaded = 0;
+    const QStringList present = QFontDatabase::styles(kFamily);
+    for (const Face &face : kFaces) {
+        if (present.contains(QLatin1String(face.style)))
+            continue;
+        const QString path = QStringLiteral(":/fonts/") + QLatin1String(face.file);
+        if (QFontDatabase::addApplicationFont(path) >= 0)
+            ++g_loaded;
+        else
+            qWarning("Liberation Sans %s is not installed and not built in: texts may not fit",
+                     face.style);
+    }
 }
+} // namespace
 
 QFont arialFont(int pixelHeight, bool bold, bool italic)
 {
@@ -17,6 +46,12 @@ QFont arialFont(int pixelHeight, bool bold, bool italic)
 
 void installFontSubstitutes()
 {
+    loadMissingFaces();
     QFont::insertSubstitution(QStringLiteral("Arial"), kFamily);
     QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), kFamily);
+}
+
+int embeddedFacesLoaded()
+{
+    return g_loaded;
 }

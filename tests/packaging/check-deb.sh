@@ -9,7 +9,7 @@ CPACK=$3
 # shellcheck source=tests/packaging/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-need_tools dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file desktop-file-validate:desktop-file-utils \
+need_tools dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file readelf:binutils desktop-file-validate:desktop-file-utils \
     appstreamcli:appstream Xvfb:xvfb xdotool:xdotool
 
 # Its own package folder, so a `make package` in the build tree is not disturbed.
@@ -41,6 +41,11 @@ for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libxrandr2 fonts-liberation2 qt
     # Whole names only: libqt6widgets6-dev or a "| alternative" would not do.
     echo "$DEPENDS" | tr ',' '\n' | grep -Eq "^ *$pkg( \(|$)" || fail "Depends lacks $pkg"
 done
+# "Калькулятор" needs a calculator: recommended, so apt installs one by default.
+RECOMMENDS=$(field Recommends)
+for calc in gnome-calculator kcalc mate-calc galculator qalculate-gtk xcalc; do
+    echo "$RECOMMENDS" | tr ',|' '\n\n' | grep -Eq "^ *$calc *$" || fail "Recommends lacks $calc"
+done
 DESCRIPTION=$(field Description)
 SYNOPSIS=$(echo "$DESCRIPTION" | head -n 1)
 [ -n "$SYNOPSIS" ] || fail "no Description synopsis"
@@ -56,6 +61,7 @@ stray=$(grep -Ev '^\./(usr/?|usr/bin/.*|usr/share/.*)$' "$WORK/contents")
 EXE=$WORK/root/usr/bin/voltlab
 check_file "$EXE" "program" "ELF"
 [ -x "$EXE" ] || fail "$EXE is not executable"
+check_no_runpath "$EXE"
 check_desktop_integration "$WORK/root/usr" share "$VERSION"
 
 # Every dependency exists in this system's package set (a misspelt or missing

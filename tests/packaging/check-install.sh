@@ -9,7 +9,7 @@ CMAKE=$3
 # shellcheck source=tests/packaging/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-need_tools file:file desktop-file-validate:desktop-file-utils appstreamcli:appstream Xvfb:xvfb xdotool:xdotool
+need_tools file:file readelf:binutils desktop-file-validate:desktop-file-utils appstreamcli:appstream Xvfb:xvfb xdotool:xdotool
 
 PREFIX=$WORK/prefix
 "$CMAKE" --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" 2>&1 || {
@@ -20,6 +20,7 @@ PREFIX=$WORK/prefix
 EXE=$PREFIX/bin/voltlab
 check_file "$EXE" "program" "ELF"
 [ -x "$EXE" ] || fail "$EXE is not executable"
+check_no_runpath "$EXE"
 check_desktop_integration "$PREFIX" share "$VERSION"
 
 start_xvfb

@@ -133,7 +133,13 @@ check_desktop_integration() {
     metainfo=$share/metainfo/$id.metainfo.xml
     check_file "$desktop" "desktop entry"
     check_file "$metainfo" "AppStream metainfo" "XML"
-    check_file "$share/icons/hicolor/48x48/apps/voltlab.png" "48x48 icon" "PNG image data, 48 x 48"
+    local size
+    for size in 16 22 24 32 48 64 128 256; do
+        check_file "$share/icons/hicolor/${size}x$size/apps/voltlab.png" "${size}x$size icon" \
+            "PNG image data, $size x $size, 8-bit/color RGBA"
+    done
+    check_file "$share/man/man1/voltlab.1" "manual page" "troff"
+    check_file "$share/man/ru/man1/voltlab.1" "Russian manual page" "troff"
     check_file "$share/icons/hicolor/scalable/apps/voltlab.svg" "scalable icon" "SVG"
     [ -f "$desktop" ] && [ -f "$metainfo" ] || return 0
 
@@ -158,4 +164,12 @@ check_desktop_integration() {
     release=$(grep -o '<release [^>]*version="[^"]*"' "$metainfo" | head -n 1 | sed 's/.*version="//; s/"$//')
     [ "$release" = "$version" ] ||
         fail "metainfo: newest release is '$release', the project is $version"
+}
+
+# check_no_runpath <executable>: installed programs find their libraries the
+# system's way; a RUNPATH ($ORIGIN) is refused by distributions.
+check_no_runpath() {
+    local found
+    found=$(readelf -d "$1" 2>/dev/null | grep -E '\((RPATH|RUNPATH)\)')
+    [ -z "$found" ] || fail "$1 has $found"
 }

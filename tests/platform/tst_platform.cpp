@@ -1,18 +1,23 @@
 // The platform layer's real implementations.
 #include "platform/apptitle.h"
 #include "platform/calculator.h"
+#include "platform/desktopentry.h"
 #include "platform/displaymode.h"
 #include "platform/termination.h"
 #include "platform/tickclock.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 class TestPlatform : public QObject
 {
@@ -22,24 +27,34 @@ private slots:
     void title();
     void tickClockCountsMilliseconds();
     void calculatorStartsFirstFoundWithoutShell();
+    void calculatorFromDesktopEntries_data();
+    void calculatorFromDesktopEntries();
+    void execLineSplits_data();
+    void execLineSplits();
     void calculatorMissingIsIgnored();
     void fixedDisplayReportsScreenAndChangesNothing();
     void terminationSignalsArriveInTheEventLoop_data();
     void terminationSignalsArriveInTheEventLoop();
 
 private:
-    void writeScript(const QString &path, const QString &body);
+    static bool writeFile(const QString &path, const QByteArray &text, bool executable = false);
+    static bool writeScript(const QString &path, const QString &log);
 };
 
 void TestPlatform::title_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/usr/bin/voltlab" << "Voltlab";
-    QTest::newRow("upper case") << "C:/lab/VOLTLAB.EXE" << "Voltlab";
-    QTest::newRow("two dots") << "/opt/volt.lab.bin" << "Volt";
-    QTest::newRow("mixed") << "vOLTlab" << "Voltlab";
-    QTest::newRow("cyrillic") << "/x/ЛАБОРАТОРИЯ.exe" << "Лаборатория";
+    QTest::newRow("plain") << "/usr/bin/voltlab"
+                           << "Voltlab";
+    QTest::newRow("upper case") << "C:/lab/VOLTLAB.EXE"
+                                << "Voltlab";
+    QTest::newRow("two dots") << "/opt/volt.lab.bin"
+                              << "Volt";
+    QTest::newRow("mixed") << "vOLTlab"
+                           << "Voltlab";
+    QTest::newRow("cyrillic") << "/x/ЛАБОРАТОРИЯ.exe"
+                              << "Лаборатория";
 }
 
 void TestPlatform::title()
@@ -62,13 +77,54 @@ void TestPlatform::tickClockCountsMilliseconds()
     QVERIFY(elapsed < 1000);
 }
 
-void TestPlatform::writeScript(const QString &path, const QString &body)
+namespace
+{
+// Sets environment variables for one test and puts them back however it ends.
+auto overrideEnv(const QList<QPair<const char *, QByteArray>> &vars)
+{
+    QList<QPair<const char *, std::optional<QByteArray>>> saved;
+    for (const auto &[name, value] : vars) {
+        saved.append(
+            {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+        qputenv(name, value);
+    }
+    return qScopeGuard([saved] {
+        for (const auto &[name, value] : saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    });
+}
+
+QByteArray readAll(const QString &path)
 {
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(("#!/bin/sh\n" + body + "\n").toUtf8());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+bool TestPlatform::writeFile(const QString &path, const QByteArray &text, bool executable)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        return false;
     f.close();
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto perms = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (executable)
+        perms |= QFileDevice::ExeOwner;
+    return f.setPermissions(perms);
+}
+
+// A calculator stand-in that appends its name and arguments, one per line, to `log`.
+bool TestPlatform::writeScript(const QString &path, const QString &log)
+{
+    const QString body = "#!/bin/sh\n{ echo \"${0##*/} $#\"; for a in \"$@\"; do "
+                         "echo \"[$a]\"; done; } >> '" +
+                         log + "'\n";
+    return writeFile(path, body.toUtf8(), true);
 }
 
 void TestPlatform::calculatorStartsFirstFoundWithoutShell()
@@ -76,33 +132,127 @@ void TestPlatform::calculatorStartsFirstFoundWithoutShell()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString log = dir.filePath("started");
-    // Two candidates on PATH: the earlier one in the list wins.
-    writeScript(dir.filePath("galculator"), "echo galculator \"$#\" >> '" + log + "'");
-    writeScript(dir.filePath("mate-calc"), "echo mate-calc \"$#\" >> '" + log + "'");
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.path().toLocal8Bit());
-    QCOMPARE(SystemCalculator::find(), dir.filePath("mate-calc"));
+    // Two candidates on PATH: the earlier one in the list wins. No desktop entries.
+    QVERIFY(writeScript(dir.filePath("bin/galculator"), log));
+    QVERIFY(writeScript(dir.filePath("bin/mate-calc"), log));
+    const auto restore = overrideEnv({{"PATH", dir.filePath("bin").toLocal8Bit()},
+                                      {"XDG_DATA_HOME", dir.filePath("home").toLocal8Bit()},
+                                      {"XDG_DATA_DIRS", dir.filePath("share").toLocal8Bit()}});
+    QCOMPARE(SystemCalculator::find(), QStringList{dir.filePath("bin/mate-calc")});
     SystemCalculator calc;
     calc.start();
     calc.start();
-    qputenv("PATH", oldPath);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        [&] {
-            QFile f(log);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }(),
-        QByteArray("mate-calc 0\nmate-calc 0\n"), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(log), QByteArray("mate-calc 0\nmate-calc 0\n"), 5000);
+}
+
+void TestPlatform::calculatorFromDesktopEntries_data()
+{
+    QTest::addColumn<bool>("userHidesIt");
+    QTest::addColumn<QString>("expected"); // the script that runs, or "mate-calc" from PATH
+    QTest::newRow("system entry") << false << "share2/my calc";
+    QTest::newRow("hidden by the user's own entry") << true << "share2/other";
+}
+
+void TestPlatform::calculatorFromDesktopEntries()
+{
+    QFETCH(bool, userHidesIt);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath("started");
+    const QString calc = dir.filePath("share2/my calc");
+    QVERIFY(writeScript(calc, log));
+    QVERIFY(writeScript(dir.filePath("share2/other"), log));
+    QVERIFY(writeScript(dir.filePath("bin/mate-calc"), log));
+    auto entry = [](const QString &categories, const QString &exec, const QByteArray &more = {}) {
+        return "# a comment\n[Desktop Entry]\nType=Application\nName=Calc\nCategories=" +
+               categories.toUtf8() + "\nExec=" + exec.toUtf8() + "\n" + more +
+               "\n[Desktop Action x]\nExec=nothing\n";
+    };
+    // Not a calculator; a calculator that is not installed; then the two real ones,
+    // under a sub-folder (desktop id vendor-calc.desktop) and in a later directory.
+    QVERIFY(writeFile(dir.filePath("share1/applications/a-editor.desktop"),
+                      entry("Utility;TextEditor;", dir.filePath("share2/other"))));
+    QVERIFY(writeFile(dir.filePath("share1/applications/b-gone.desktop"),
+                      entry("Utility;Calculator;", dir.filePath("share2/missing"))));
+    QVERIFY(writeFile(dir.filePath("share1/applications/c-tryexec.desktop"),
+                      entry("Calculator;", dir.filePath("share2/other"), "TryExec=no-such-calc")));
+    QVERIFY(writeFile(
+        dir.filePath("share2/applications/vendor/calc.desktop"),
+        entry("Utility;Calculator;", "\"" + calc + "\" --title \"a;b $HOME \\\\$\" %U 50%% %i")));
+    QVERIFY(writeFile(dir.filePath("share3/applications/z.desktop"),
+                      entry("Calculator", dir.filePath("share2/other") + " %f")));
+    if (userHidesIt)
+        QVERIFY(writeFile(dir.filePath("home/applications/vendor-calc.desktop"),
+                          "[Desktop Entry]\nType=Application\nHidden=true\n"));
+    const auto restore =
+        overrideEnv({{"PATH", dir.filePath("bin").toLocal8Bit()},
+                     {"XDG_DATA_HOME", dir.filePath("home").toLocal8Bit()},
+                     {"XDG_DATA_DIRS", (dir.filePath("share1") + ":" + dir.filePath("share2") +
+                                        "/:" + dir.filePath("share3"))
+                                           .toLocal8Bit()}});
+
+    const QStringList args =
+        expected == "share2/my calc" ? QStringList{"--title", "a;b $HOME $", "50%"} : QStringList{};
+    QCOMPARE(SystemCalculator::find(), QStringList{dir.filePath(expected)} + args);
+    SystemCalculator().start();
+    QByteArray want =
+        QFileInfo(expected).fileName().toUtf8() + " " + QByteArray::number(args.size()) + "\n";
+    for (const QString &a : args)
+        want += "[" + a.toUtf8() + "]\n";
+    // No shell: $HOME and the semicolon reach the calculator as they stand.
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(log), want, 5000);
+}
+
+void TestPlatform::execLineSplits_data()
+{
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<QStringList>("args"); // empty: rejected
+    QTest::newRow("plain") << "gnome-calculator" << QStringList{"gnome-calculator"};
+    QTest::newRow("field codes") << "kcalc -caption %c %i %U" << QStringList{"kcalc", "-caption"};
+    QTest::newRow("code inside an argument") << "calc --file=%f" << QStringList{"calc", "--file="};
+    QTest::newRow("per cent") << "calc 100%%" << QStringList{"calc", "100%"};
+    QTest::newRow("quoted") << R"("/opt/my calc/bin" "a \"b\" \\ \$")"
+                            << QStringList{"/opt/my calc/bin", R"(a "b" \ $)"};
+    QTest::newRow("spaces") << "  calc\t  -x  " << QStringList{"calc", "-x"};
+    QTest::newRow("unclosed quote") << R"("calc -x)" << QStringList{};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("only a field code") << "%U" << QStringList{};
+}
+
+void TestPlatform::execLineSplits()
+{
+    QFETCH(QString, exec);
+    QFETCH(QStringList, args);
+    QCOMPARE(splitExec(exec).value_or(QStringList{}), args);
 }
 
 void TestPlatform::calculatorMissingIsIgnored()
 {
     QTemporaryDir dir;
-    const QByteArray oldPath = qgetenv("PATH");
-    qputenv("PATH", dir.path().toLocal8Bit());
-    QVERIFY(SystemCalculator::find().isEmpty());
+    QVERIFY(dir.isValid());
+    const QString log = dir.filePath("started");
+    // A candidate's name on PATH that is not executable, and calculator entries
+    // that must not count: hidden, or naming a program that is not there.
+    QVERIFY(writeFile(dir.filePath("bin/xcalc"),
+                      "#!/bin/sh\necho xcalc >> '" + log.toUtf8() + "'\n", false));
+    QVERIFY(writeScript(dir.filePath("hidden-calc"), log));
+    QVERIFY(writeFile(dir.filePath("share/applications/hidden.desktop"),
+                      "[Desktop Entry]\nType=Application\nCategories=Calculator;\nNoDisplay=true\n"
+                      "Exec=" +
+                          dir.filePath("hidden-calc").toUtf8() + "\n"));
+    QVERIFY(writeFile(dir.filePath("share/applications/missing.desktop"),
+                      "[Desktop Entry]\nType=Application\nCategories=Calculator;\n"
+                      "Exec=no-such-calculator\n"));
+    const auto restore = overrideEnv({{"PATH", dir.filePath("bin").toLocal8Bit()},
+                                      {"XDG_DATA_HOME", dir.filePath("home").toLocal8Bit()},
+                                      {"XDG_DATA_DIRS", dir.filePath("share").toLocal8Bit()}});
+    QCOMPARE(SystemCalculator::find(), QStringList{});
     SystemCalculator calc;
     calc.start(); // nothing to start, nothing to show
-    qputenv("PATH", oldPath);
+    // Nothing signals that nothing ran: give a stray process time to write.
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(log));
 }
 
 void TestPlatform::fixedDisplayReportsScreenAndChangesNothing()

@@ -1,0 +1,68 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds the Debian package from a copy of the source tree as a distribution's
+# build service would (dpkg-buildpackage -us -uc -b, tests in its check step),
+# then checks the .deb: lintian with no error and no warning, Debian's
+# hardening in the program, no RUNPATH, the project's version.
+# Usage: tests/packaging/source-package.sh   (JOBS sets the build's parallel=, default nproc)
+# Run by .ci/run, outside ctest, since it makes a build of its own.
+set -u -o pipefail
+SRC=$(cd "$(dirname "$0")/../.." && pwd)
+# shellcheck source=tests/packaging/lib.sh
+. "$(dirname "$0")/lib.sh"
+
+need_tools dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian readelf:binutils
+
+# A copy without build trees or version control, as an unpacked source package is.
+mkdir "$WORK/src"
+tar -C "$SRC" --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude=./obj-* -cf - . |
+    tar -C "$WORK/src" -xf - || fatal "cannot copy the source tree"
+
+VERSION=$(sed -n 's/^project(voltlab VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
+CHANGELOG_VERSION=$(cd "$WORK/src" && dpkg-parsechangelog -S Version)
+[ "$CHANGELOG_VERSION" = "$VERSION" ] ||
+    fail "debian/changelog is at $CHANGELOG_VERSION, the project at $VERSION"
+
+echo "source-package: dpkg-buildpackage -us -uc -b (log in the build's output on failure)"
+(cd "$WORK/src" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b) \
+    >"$WORK/build.log" 2>&1 || {
+    tail -n 80 "$WORK/build.log" >&2
+    fatal "dpkg-buildpackage failed"
+}
+grep -E '^ *[0-9]+% tests passed' "$WORK/build.log" || fail "the check step ran no tests"
+# With Debian's own flags (-O2, FORTIFY, -Wformat-security) the compiler has nothing to say either.
+warnings=$(grep -E ': warning: ' "$WORK/build.log" | grep -v '^dpkg-')
+if [ -n "$warnings" ]; then
+    echo "$warnings" >&2
+    fail "the package's build gives warnings"
+fi
+
+ARCH=$(dpkg --print-architecture)
+DEB=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.deb
+CHANGES=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.changes
+[ -f "$DEB" ] || fatal "no $(basename "$DEB"); made: $(ls "$WORK")"
+
+# Every tag lintian shows, overridden ones included, so nothing hides.
+lintian --fail-on error,warning --display-info --show-overrides "$CHANGES" >"$WORK/lintian.log" 2>&1
+status=$?
+cat "$WORK/lintian.log"
+[ $status -eq 0 ] || fail "lintian reports errors or warnings"
+
+# Hardening, read from the program itself.
+dpkg-deb -x "$DEB" "$WORK/root" || fatal "dpkg-deb -x failed"
+EXE=$WORK/root/usr/bin/voltlab
+readelf -d "$EXE" >"$WORK/dynamic" || fatal "readelf cannot read $EXE"
+readelf -lW "$EXE" >"$WORK/segments"
+readelf -sW --dyn-syms "$EXE" >"$WORK/symbols"
+grep -Eq '\((RPATH|RUNPATH)\)' "$WORK/dynamic" && fail "the program has a $(grep -E 'R(UN)?PATH' "$WORK/dynamic")"
+grep -q 'BIND_NOW' "$WORK/dynamic" || fail "not linked with -z now (no BIND_NOW)"
+grep -q 'GNU_RELRO' "$WORK/segments" || fail "no RELRO segment"
+grep -q 'Type:.*DYN' <(readelf -h "$EXE") || fail "not a position-independent executable"
+grep -q '__stack_chk_fail' "$WORK/symbols" || fail "no stack protector"
+grep -Eq '__[a-z_]+_chk@' "$WORK/symbols" || fail "no FORTIFY_SOURCE functions"
+dpkg-deb -f "$DEB" Recommends | grep -q 'gnome-calculator' || fail "no calculator recommended"
+for page in usr/share/man/man1/voltlab.1.gz usr/share/man/ru/man1/voltlab.1.gz \
+    usr/share/doc/voltlab/copyright usr/share/doc/voltlab/changelog.gz; do
+    [ -f "$WORK/root/$page" ] || fail "the package lacks /$page"
+done
+finish
