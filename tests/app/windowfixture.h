@@ -153,6 +153,8 @@ struct SeenBox {
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    // How the label that shows the text reads it.
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Answers every modal box that opens while it lives, recording what each said.
@@ -167,6 +169,8 @@ public:
                 SeenBox seen{box->text(), box->windowTitle(), box->icon(), {}};
                 for (QAbstractButton *b : box->buttons())
                     seen.buttons << b->text();
+                if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                    seen.format = label->textFormat();
                 boxes.push_back(seen);
                 box->accept();
             }
