@@ -154,6 +154,7 @@ void TestAnswerPanel::notANumberShowsTheErrorBox_data()
     QTest::newRow("pasted letters") << "5 B" << false;
     QTest::newRow("pasted full stop") << "5.0" << false;
     QTest::newRow("pasted minus") << "-5" << false;
+    QTest::newRow("pasted, too large for the type") << QString(5000, '9') << false;
 }
 
 void TestAnswerPanel::notANumberShowsTheErrorBox()
