@@ -6,10 +6,13 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
+#include <QHash>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -26,6 +29,7 @@ private slots:
     void resetClearsAnswersOnly();
     void wholeCourseOfThreeTasks();
     void repeatedChecksUnlockSumResetEarly();
+    void sumRowIsReadable();
     void filterTyped_data();
     void filterTyped();
     void filterLooksAtItsOwnField();
@@ -293,6 +297,74 @@ void TestAnswerPanel::repeatedChecksUnlockSumResetEarly()
     QCOMPARE(w.text("Edit2"), QString("4,95"));
     QVERIFY(w.get("Button12")->isEnabled());
     QCOMPARE(w.state().pass_count, 0);
+}
+
+namespace {
+// Relative luminance and contrast ratio as the WCAG define them.
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast between the text drawn inside a field and the
+// field's own background (its most common colour).
+double textContrast(const QImage &field)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < field.height(); ++y)
+        for (int x = 0; x < field.width(); ++x)
+            ++counts[field.pixel(x, y) & 0xffffff];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(it.key(), background));
+    return best;
+}
+} // namespace
+
+// The sum row stays disabled, yet its readings are drawn in the window-text
+// colour, as legible as any text on the panel.
+void TestAnswerPanel::sumRowIsReadable()
+{
+    Window w;
+    w.click("Button2");
+    const struct {
+        const char *taskButton, *reading, *transfer, *field;
+    } course[] = {{nullptr, "5", "Button11", "Edit1"},
+                  {"Button9", "5", "Button13", "Edit2"},
+                  {"Button10", "10", "Button14", "Edit3"}};
+    for (const auto &c : course) {
+        if (c.taskButton)
+            w.click(c.taskButton);
+        w.answer("0,25", c.reading, "10");
+        w.click("Button6");
+        w.click(c.transfer);
+        QCOMPARE(w.text(c.field), QString(c.reading));
+    }
+    for (const char *name : {"Edit1", "Edit2", "Edit3"}) {
+        QWidget *field = w.get(name);
+        QVERIFY(!field->isEnabled());
+        // Inside the frame, where the digits are.
+        const QImage shown = field->grab(field->rect().adjusted(3, 3, -3, -3)).toImage();
+        const double ratio = textContrast(shown);
+        QVERIFY2(ratio >= 7.0, qPrintable(QStringLiteral("%1: contrast %2:1").arg(name).arg(ratio)));
+    }
 }
 
 void TestAnswerPanel::filterTyped_data()
