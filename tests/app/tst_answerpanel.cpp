@@ -29,6 +29,8 @@ private slots:
     void resetClearsAnswersOnly();
     void wholeCourseOfThreeTasks();
     void repeatedChecksUnlockSumResetEarly();
+    void fourChecksBeforeTransfersUnlockSumReset();
+    void sumResetStartsTheCountAgain();
     void sumRowIsReadable();
     void filterTyped_data();
     void filterTyped();
@@ -297,6 +299,55 @@ void TestAnswerPanel::repeatedChecksUnlockSumResetEarly()
     QCOMPARE(w.text("Edit2"), QString("4,95"));
     QVERIFY(w.get("Button12")->isEnabled());
     QCOMPARE(w.state().pass_count, 0);
+}
+
+namespace {
+// Checks the task's reading right `checks` times, then carries it down.
+void checkAndTransfer(const Window &w, int task, int checks)
+{
+    const char *taskButtons[] = {"Button8", "Button9", "Button10"};
+    const char *transfers[] = {"Button11", "Button13", "Button14"};
+    if (w.get(taskButtons[task - 1])->isEnabled())
+        w.click(taskButtons[task - 1]);
+    w.answer("0,25", task == 3 ? "10" : "5", "10");
+    for (int i = 0; i < checks; ++i)
+        w.click("Button6");
+    QVERIFY(w.get(transfers[task - 1])->isEnabled());
+    w.click(transfers[task - 1]);
+}
+} // namespace
+
+// More right checks than transfers take the count past 3; a transfer made
+// then still unlocks the sum row's "Сброс".
+void TestAnswerPanel::fourChecksBeforeTransfersUnlockSumReset()
+{
+    Window w;
+    w.click("Button2");
+    checkAndTransfer(w, 1, 2);
+    QVERIFY(!w.get("Button12")->isEnabled());
+    checkAndTransfer(w, 2, 2);
+    QVERIFY(w.get("Button12")->isEnabled());
+    QCOMPARE(w.state().pass_count, 0);
+}
+
+// After the sum row's "Сброс", a new course needs three right checks again
+// before it unlocks: the checks made before it no longer count.
+void TestAnswerPanel::sumResetStartsTheCountAgain()
+{
+    Window w;
+    w.click("Button2");
+    for (int task = 1; task <= 3; ++task)
+        checkAndTransfer(w, task, 1);
+    QVERIFY(w.get("Button12")->isEnabled());
+    // Two more right checks, then the row is cleared.
+    w.click("Button6");
+    w.click("Button6");
+    w.click("Button12");
+    QVERIFY(!w.get("Button12")->isEnabled());
+    for (int task = 1; task <= 3; ++task) {
+        checkAndTransfer(w, task, 1);
+        QCOMPARE(w.get("Button12")->isEnabled(), task == 3);
+    }
 }
 
 namespace {
