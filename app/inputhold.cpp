@@ -56,7 +56,12 @@ bool InputHold::eventFilter(QObject *watched, QEvent *event)
     const bool queueing = m_depth > 0 || (!m_held.empty() && !m_replaying);
     if (!queueing)
         return false;
-    m_held.push_back({static_cast<QWindow *>(watched), std::unique_ptr<QEvent>(event->clone())});
+    // No widget here takes touch: left alone, a touch comes back as the mouse
+    // events Qt makes of it, and those are held.
+    auto held = HeldInput::record(static_cast<QWindow *>(watched), event);
+    if (!held)
+        return false;
+    m_held.push_back(std::move(*held));
     return true;
 }
 
@@ -66,10 +71,12 @@ void InputHold::replay()
         return;
     m_replaying = true;
     while (!m_held.empty() && m_depth == 0) {
-        Held next = std::move(m_held.front());
+        const HeldInput next = std::move(m_held.front());
         m_held.pop_front();
-        if (next.window)
-            QCoreApplication::sendEvent(next.window, next.event.get());
+        if (QWindow *window = next.window()) {
+            const std::unique_ptr<QEvent> event = next.rebuild();
+            QCoreApplication::sendEvent(window, event.get());
+        }
     }
     m_replaying = false;
 }

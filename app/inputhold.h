@@ -1,18 +1,18 @@
 #pragma once
 
+#include "app/heldinput.h"
+
 #include <QEvent>
 #include <QObject>
-#include <QPointer>
-#include <QWindow>
 
 #include <deque>
-#include <memory>
 
 // Holds the mouse and keyboard input that reaches the application's windows
 // while held, and hands it on in order once released, from the event loop.
 // Everything else (painting, timers, closing the window) goes through at once.
 class InputHold : public QObject
 {
+    Q_OBJECT
 public:
     explicit InputHold(QObject *parent = nullptr);
     ~InputHold() override;
@@ -22,8 +22,6 @@ public:
 
     void hold();
     void release();
-    bool isHolding() const { return m_depth > 0; }
-    std::size_t pending() const { return m_held.size(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -31,11 +29,7 @@ protected:
 private:
     void replay();
 
-    struct Held {
-        QPointer<QWindow> window;
-        std::unique_ptr<QEvent> event;
-    };
     int m_depth = 0;
     bool m_replaying = false;
-    std::deque<Held> m_held;
+    std::deque<HeldInput> m_held;
 };

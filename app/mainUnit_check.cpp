@@ -55,7 +55,8 @@ void TForm1::transfer(int task)
     completeStartup();
     m_answers.sumField(task)->setText(m_answers.Ed_pok->text());
     m_answers.transferButton(task)->setEnabled(false);
-    if (m_state.pass_count == 3) {
+    // Repeated right checks can take the count past 3 before a transfer.
+    if (m_state.pass_count >= 3) {
         m_state.pass_count = 0;
         m_answers.Button12->setEnabled(true);
     }

@@ -4,14 +4,16 @@
 
 namespace answer {
 
-std::optional<double> parseDecimal(std::string_view text)
+std::optional<long double> parseDecimal(std::string_view text)
 {
     int digits = 0, commas = 0;
+    bool wholePart = false; // a non-zero digit before the comma: at least 1
     std::string c_text;
-    c_text.reserve(text.size());
+    c_text.reserve(text.size() + 1);
     for (char ch : text) {
         if (ch >= '0' && ch <= '9') {
             ++digits;
+            wholePart = wholePart || (ch != '0' && commas == 0);
             c_text.push_back(ch);
         } else if (ch == ',') {
             ++commas;
@@ -22,11 +24,17 @@ std::optional<double> parseDecimal(std::string_view text)
     }
     if (digits == 0 || commas > 1)
         return std::nullopt;
-    // from_chars, unlike strtod, ignores the process locale.
     if (c_text.front() == '.')
         c_text.insert(c_text.begin(), '0');
-    double value = 0.0;
-    std::from_chars(c_text.data(), c_text.data() + c_text.size(), value);
+    // Read straight into the extended type, correctly rounded; from_chars,
+    // unlike strtold, ignores the process locale.
+    long double value = 0.0L;
+    const auto [end, ec] = std::from_chars(c_text.data(), c_text.data() + c_text.size(), value);
+    if (ec == std::errc::result_out_of_range)
+        // Too large for the type is no number; too small to tell from zero is zero.
+        return wholePart ? std::nullopt : std::optional<long double>(0.0L);
+    if (ec != std::errc() || end != c_text.data() + c_text.size())
+        return std::nullopt;
     return value;
 }
 
@@ -44,12 +52,12 @@ double expectedVolts(int deflection)
     return shown;
 }
 
-bool isCorrect(std::string_view division, double reading, std::string_view range,
+bool isCorrect(std::string_view division, long double reading, std::string_view range,
                double expected)
 {
     // The band is computed in extended precision and each end rounded to double.
-    const double low = static_cast<double>(static_cast<long double>(reading) - 0.1L);
-    const double high = static_cast<double>(static_cast<long double>(reading) + 0.1L);
+    const double low = static_cast<double>(reading - 0.1L);
+    const double high = static_cast<double>(reading + 0.1L);
     if (division != "0,25")
         return false;
     if (!(low <= expected && expected <= high))

@@ -7,8 +7,10 @@
 namespace answer {
 
 // A text is a number when it has at least one digit, at most one comma (the
-// decimal separator) and nothing else: ",5" is 0.5 and "5," is 5.
-std::optional<double> parseDecimal(std::string_view text);
+// decimal separator) and nothing else: ",5" is 0.5 and "5," is 5. It is read
+// as an extended-precision value, whatever the process locale; one too large
+// for that type is not a number.
+std::optional<long double> parseDecimal(std::string_view text);
 
 // deflection / 20 volts, formatted with two decimals and at most three
 // significant digits, and read back.
@@ -16,7 +18,7 @@ double expectedVolts(int deflection);
 
 // The three answers are right, tested in this order: the division is exactly
 // "0,25"; expected lies within reading -/+ 0.1; the range is exactly "10".
-bool isCorrect(std::string_view division, double reading, std::string_view range,
+bool isCorrect(std::string_view division, long double reading, std::string_view range,
                double expected);
 
 // The conversion error's text for a field that is not a number.

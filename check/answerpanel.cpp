@@ -54,6 +54,16 @@ QPushButton *button(QWidget *parent, const char *name, const QString &text, QRec
     return b;
 }
 
+// The sum row is disabled but is read all the same (it shows U1 + U2 = U):
+// its text keeps the window-text colour rather than the greyed one.
+void keepTextReadable(QLineEdit *e)
+{
+    QPalette pal = e->palette();
+    pal.setColor(QPalette::Disabled, QPalette::Text,
+                 pal.color(QPalette::Active, QPalette::WindowText));
+    e->setPalette(pal);
+}
+
 } // namespace
 
 AnswerPanel buildAnswerPanel(QWidget *P3)
@@ -104,5 +114,7 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
                        static_cast<QWidget *>(a.Button13), static_cast<QWidget *>(a.Button14),
                        static_cast<QWidget *>(a.Button12)})
         w->setEnabled(false);
+    for (QLineEdit *e : {a.Edit1, a.Edit2, a.Edit3})
+        keepTextReadable(e);
     return a;
 }

@@ -4,6 +4,7 @@
 
 class QWidget;
 
-// Modal boxes with an OK button and the application title as caption.
+// Modal boxes with an OK button and the application title as caption; the
+// text is shown as it stands, never as markup.
 void showMessage(QWidget *parent, const QString &text);
 void showError(QWidget *parent, const QString &text);

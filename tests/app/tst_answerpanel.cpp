@@ -5,7 +5,14 @@
 #include "platform/apptitle.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QGroupBox>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 class TestAnswerPanel : public QObject
 {
@@ -16,6 +23,7 @@ private slots:
     void check();
     void notANumberShowsTheErrorBox_data();
     void notANumberShowsTheErrorBox();
+    void pastedMarkupIsShownAsTyped();
     void resetClearsAnswersOnly();
     void wholeCourseOfThreeTasks();
     void repeatedChecksUnlockSumResetEarly();
@@ -147,6 +155,7 @@ void TestAnswerPanel::notANumberShowsTheErrorBox_data()
     QTest::newRow("pasted letters") << "5 B" << false;
     QTest::newRow("pasted full stop") << "5.0" << false;
     QTest::newRow("pasted minus") << "-5" << false;
+    QTest::newRow("pasted, too large for the type") << QString(5000, '9') << false;
 }
 
 void TestAnswerPanel::notANumberShowsTheErrorBox()
@@ -173,6 +182,7 @@ void TestAnswerPanel::notANumberShowsTheErrorBox()
     QCOMPARE(box.title, applicationTitle());
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(box.format, Qt::PlainText);
     QCOMPARE(w.text("Lbl_prav"), QString("Неправильно"));
     QCOMPARE(w.get<QLabel>("Lbl_prav")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
     QCOMPARE(w.state().pass_count, 0);
@@ -181,6 +191,41 @@ void TestAnswerPanel::notANumberShowsTheErrorBox()
     w.answer("0,25", "5", "10");
     w.click("Button6");
     QCOMPARE(w.text("Lbl_prav"), QString("Правильно"));
+}
+
+// A heading and a picture pasted into the reading: the error box shows the
+// characters themselves and never opens the file.
+void TestAnswerPanel::pastedMarkupIsShownAsTyped()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(picture).constData(),
+                              IN_OPEN | IN_ACCESS) >= 0);
+
+    Window w;
+    w.click("Button2");
+    const QString pasted = QStringLiteral("<h1>5</h1><img src=\"%1\">").arg(picture);
+    QApplication::clipboard()->setText(pasted);
+    auto *e = w.get<QLineEdit>("Ed_pok");
+    e->setFocus();
+    e->paste();
+    QCOMPARE(e->text(), pasted);
+
+    BoxAnswerer answerer;
+    w.click("Button6");
+    QCOMPARE(answerer.boxes.size(), size_t(1));
+    QCOMPARE(answerer.boxes[0].text,
+             QStringLiteral("'%1' is not a valid floating point value.").arg(pasted));
+    QCOMPARE(answerer.boxes[0].format, Qt::PlainText);
+    char events[4096];
+    const ssize_t read = ::read(watch, events, sizeof events);
+    QVERIFY2(read < 0 && errno == EAGAIN, "the picture named in the reading was opened");
 }
 
 void TestAnswerPanel::resetClearsAnswersOnly()

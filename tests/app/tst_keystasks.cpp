@@ -152,6 +152,7 @@ void TestKeysTasks::fourthPlugIsRefused()
     QCOMPARE(answerer.boxes[0].text, QString("Один из ключей должен быть разомкнут!"));
     QCOMPARE(answerer.boxes[0].title, applicationTitle());
     QCOMPARE(answerer.boxes[0].buttons, QStringList{"OK"});
+    QCOMPARE(answerer.boxes[0].format, Qt::PlainText);
     QVERIFY(!w.get<QCheckBox>("CB1_4")->isChecked());
     QCOMPARE(w.state().key1_4, 0);
     QCOMPARE(w.state().R1, 5);

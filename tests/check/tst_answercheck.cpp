@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <string>
+#include <utility>
+
 class TestAnswerCheck : public QObject
 {
     Q_OBJECT
@@ -13,6 +16,10 @@ private slots:
     void expectedIsDeflectionOverTwenty();
     void verdict_data();
     void verdict();
+    void bandOverEveryDeflection_data();
+    void bandOverEveryDeflection();
+    void readsTheTextItself();
+    void tooLargeIsNotANumber();
     void message();
     void filter_data();
     void filter();
@@ -49,7 +56,7 @@ void TestAnswerCheck::parse()
     const auto parsed = answer::parseDecimal(text.toStdString());
     QCOMPARE(parsed.has_value(), isNumber);
     if (isNumber)
-        QCOMPARE(*parsed, value);
+        QCOMPARE(double(*parsed), value);
 }
 
 void TestAnswerCheck::expectedIsDeflectionOverTwenty()
@@ -96,6 +103,67 @@ void TestAnswerCheck::verdict()
     QCOMPARE(answer::isCorrect(division.toStdString(), *value, range.toStdString(),
                                answer::expectedVolts(deflection)),
              correct);
+}
+
+void TestAnswerCheck::bandOverEveryDeflection_data()
+{
+    QTest::addColumn<int>("deflection");
+    for (int d = 0; d <= 200; ++d)
+        QTest::addRow("%d px", d) << d;
+}
+
+// Readings exactly 0,1 from the expected value are right, 0,11 away wrong,
+// on both sides (below zero nothing can be typed).
+void TestAnswerCheck::bandOverEveryDeflection()
+{
+    QFETCH(int, deflection);
+    const double expected = answer::expectedVolts(deflection);
+    const int hundredths = deflection * 5;
+    for (const auto &[offset, right] : {std::pair{10, true}, std::pair{-10, true},
+                                        std::pair{11, false}, std::pair{-11, false}}) {
+        const int h = hundredths + offset;
+        if (h < 0)
+            continue;
+        const QString text =
+            QStringLiteral("%1,%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
+        const auto value = answer::parseDecimal(text.toStdString());
+        QVERIFY(value);
+        QVERIFY2(answer::isCorrect("0,25", *value, "10", expected) == right,
+                 qPrintable(QStringLiteral("%1 for %2 is judged %3")
+                                .arg(text)
+                                .arg(expected, 0, 'f', 2)
+                                .arg(right ? "wrong" : "right")));
+    }
+}
+
+// The text is read straight into the extended type, not through double.
+void TestAnswerCheck::readsTheTextItself()
+{
+    const struct {
+        const char *text;
+        long double value;
+    } cases[] = {{"4,3", 4.3L}, {"0,1", 0.1L}, {",05", 0.05L}, {"6,65", 6.65L},
+                 {"10,", 10.0L}, {"0004,40", 4.4L}};
+    for (const auto &c : cases) {
+        const auto value = answer::parseDecimal(c.text);
+        QVERIFY(value);
+        QVERIFY2(*value == c.value, c.text);
+    }
+}
+
+// Too large for the type is the conversion error, not a silent 0; larger
+// than a double is still a number.
+void TestAnswerCheck::tooLargeIsNotANumber()
+{
+    QVERIFY(!answer::parseDecimal(std::string(5000, '9')));
+    QVERIFY(!answer::parseDecimal(std::string(5000, '1') + ",5"));
+    const auto huge = answer::parseDecimal("1" + std::string(400, '0'));
+    QVERIFY(huge && *huge > 1e308L);
+    QVERIFY(!answer::isCorrect("0,25", *huge, "10", 5.0));
+    // Tiny is just small: it reads as (about) zero.
+    const auto tiny = answer::parseDecimal("0," + std::string(5000, '0') + "1");
+    QVERIFY(tiny && *tiny >= 0 && *tiny < 1e-4000L);
+    QVERIFY(answer::isCorrect("0,25", *tiny, "10", 0.0));
 }
 
 void TestAnswerCheck::message()

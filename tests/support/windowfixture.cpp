@@ -57,6 +57,8 @@ BoxAnswerer::BoxAnswerer()
             SeenBox seen{box->text(), box->windowTitle(), box->icon(), {}};
             for (QAbstractButton *b : box->buttons())
                 seen.buttons << b->text();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                seen.format = label->textFormat();
             boxes.push_back(seen);
             box->accept();
         }

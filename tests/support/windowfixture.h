@@ -56,6 +56,8 @@ struct SeenBox {
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
+    // How the label that shows the text reads it.
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 // Answers every modal box that opens while it lives, recording what each said.
