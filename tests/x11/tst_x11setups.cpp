@@ -315,9 +315,13 @@ void TestX11Setups::windowFitsTheScreen_data()
     QTest::addColumn<bool>("netbook");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("xftDpi");
-    QTest::newRow("1024x600 netbook") << true << QString() << QString();
-    QTest::newRow("QT_SCALE_FACTOR=2") << false << QStringLiteral("2") << QString();
-    QTest::newRow("Xft.dpi 192") << false << QString() << QStringLiteral("192");
+    QTest::addColumn<int>("ending"); // 0: "Закрыть", -1: the close box, else a signal
+    QTest::newRow("1024x600 netbook") << true << QString() << QString() << 0;
+    // Shown scaled, the window that stands for the main window ends it as its own would.
+    QTest::newRow("1024x600 netbook, close box") << true << QString() << QString() << -1;
+    QTest::newRow("1024x600 netbook, SIGTERM") << true << QString() << QString() << int(SIGTERM);
+    QTest::newRow("QT_SCALE_FACTOR=2") << false << QStringLiteral("2") << QString() << 0;
+    QTest::newRow("Xft.dpi 192") << false << QString() << QStringLiteral("192") << 0;
 }
 
 void TestX11Setups::windowFitsTheScreen()
@@ -325,6 +329,7 @@ void TestX11Setups::windowFitsTheScreen()
     QFETCH(bool, netbook);
     QFETCH(QString, scale);
     QFETCH(QString, xftDpi);
+    QFETCH(int, ending);
     TestXServer server(netbook ? TestXServer::Kind::DummyWithout1024x768
                                : TestXServer::Kind::Dummy);
     START_X_SERVER(server);
@@ -388,10 +393,16 @@ void TestX11Setups::windowFitsTheScreen()
                                 .arg(normalInk)));
     }
     const QRect close = kNavButtons[4];
-    QVERIFY(clickAt(env, window.topLeft() +
-                             QPoint(int(close.center().x() * f), int(close.center().y() * f))));
-    QVERIFY2(app.waitForExit(), "Закрыть did not end the program");
-    QCOMPARE(app.exitCode(), 0);
+    if (ending == 0)
+        QVERIFY(clickAt(env, window.topLeft() +
+                                 QPoint(int(close.center().x() * f), int(close.center().y() * f))));
+    else if (ending < 0)
+        QCOMPARE(runTool(closeWindowHelper(), {QString::number(app.window())}, env), 0);
+    else
+        ::kill(pid_t(app.pid()), ending);
+    QVERIFY2(app.waitForExit(), "the program runs on");
+    QVERIFY(app.exitedNormally());
+    QCOMPARE(app.exitCode(), ending > 0 ? 128 + ending : 0);
     QCOMPARE(xrandrQuery(env), before);
 }
 
