@@ -2,6 +2,7 @@
 
 #include "app/commandline.h"
 #include "app/mainUnit.h"
+#include "app/scaledwindow.h"
 #include "app/startup.h"
 #include "platform/calculator.h"
 #include "platform/displaymode.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <memory>
 #include <optional>
 
 void applyLook()
@@ -63,10 +65,18 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
         form.terminate(sig);
     });
 
+    // Smaller than its own size, the window is drawn scaled inside one that
+    // stands for it.
+    std::unique_ptr<ScaledWindow> host;
+    if (session.windowScale() < 1.0)
+        host = std::make_unique<ScaledWindow>(form, session.windowScale(), display);
+
     if (beforeShow)
         beforeShow(form);
     form.show();
-    session.announceWindow(form.winId());
+    QWidget &window = host ? static_cast<QWidget &>(*host) : form;
+    window.show();
+    session.announceWindow(window.winId());
     const int rc = app.exec();
     // The usual status of a process ended by a signal, whatever quit the loop last.
     return signalled ? 128 + signalled : rc;

@@ -1,5 +1,6 @@
 #include "app/mainUnit.h"
 
+#include "app/windowplacement.h"
 #include "bench/benchpainter.h"
 #include "platform/calculator.h"
 #include "platform/displaymode.h"
@@ -178,40 +179,10 @@ void TForm1::showEvent(QShowEvent *e)
     if (m_centred)
         return;
     m_centred = true;
-    centreOnOutput(QSize(kOuterWidth, kOuterHeight));
-    // A window manager puts its frame round the window once it is mapped,
-    // without moving it: look for a while, and centre once more with the frame
-    // it really draws rather than the one assumed.
-    auto *watch = new QTimer(this);
-    watch->setInterval(20);
-    connect(watch, &QTimer::timeout, this, [this, watch, left = 100]() mutable {
-        const QSize frame = frameGeometry().size();
-        if (frame != size())
-            centreOnOutput(frame);
-        if (frame != size() || --left == 0)
-            watch->deleteLater();
-    });
-    watch->start();
-}
-
-void TForm1::centreOnOutput(QSize frame)
-{
-    // Qt learns of the new mode a moment after the change, so centre on the
-    // output the display itself reports now. Its size is in device pixels; Qt
-    // keeps a screen's origin and scales what lies within it.
-    const QRect out = m_services.display.outputGeometry();
-    const qreal dpr = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
-    const int w = int(out.width() / dpr), h = int(out.height() / dpr);
-    const QPoint at(out.x() + std::max(0, (w - frame.width()) / 2),
-                    out.y() + std::max(0, (h - frame.height()) / 2));
-    if (frame == size() || !windowHandle()) {
-        move(at);
+    // Shown scaled inside a window of its own, that window is the one placed.
+    if (graphicsProxyWidget())
         return;
-    }
-    // With the frame known, place the client area itself: where a frame's
-    // corner is asked for, Qt and window managers disagree by the frame.
-    const QMargins m = windowHandle()->frameMargins();
-    setGeometry(QRect(at + QPoint(m.left(), m.top()), size()));
+    centreOnOutputWhenMapped(this, m_services.display, QSize(kOuterWidth, kOuterHeight));
 }
 
 void TForm1::closeEvent(QCloseEvent *e)

@@ -104,7 +104,6 @@ private:
     void connectNavigation();
     void connectHandlers();
     void showScreen(QFrame *screen);
-    void centreOnOutput(QSize frame);
 
     const PictureSet &m_pics;
     Services m_services;

@@ -109,8 +109,16 @@ DisplaySession::DisplaySession(int argc, char **argv)
     const double natural = user * screen;
     const double fit =
         fittingScale(kOuterWidth, kOuterHeight, after->width, after->height, natural);
-    if (fit != natural)
-        qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / screen, 'g', 6));
+    if (fit >= 1.0) {
+        if (fit != natural)
+            qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / screen, 'g', 6));
+        return;
+    }
+    // Qt's widgets paint nothing finer than one device pixel per pixel: Qt
+    // runs at one, and the window is scaled by what is left.
+    m_windowScale = fit;
+    if (natural != 1.0)
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(1.0 / screen, 'g', 6));
 }
 
 DisplaySession::~DisplaySession()

@@ -19,6 +19,10 @@ public:
 
     // Another copy runs here; its window was brought to the front instead.
     bool anotherCopyRaised() const { return m_anotherCopy; }
+    // Below 1 where the window must be shown smaller than its own size: Qt
+    // then runs at one device pixel per pixel, and the window is scaled by
+    // this much on top.
+    double windowScale() const { return m_windowScale; }
 
     // Once Qt has started: the display the window is shown on.
     DisplayMode &displayMode();
@@ -30,6 +34,7 @@ private:
     std::unique_ptr<DisplayMode> m_mode;
     unsigned long m_owner = 0;
     bool m_anotherCopy = false;
+    double m_windowScale = 1.0;
 };
 
 // The scale to give Qt so that a window of `logical` size fits `available`

@@ -49,6 +49,80 @@ const QRect kNavButtons[] = {{5, 632, 120, 25},
                              {277, 632, 120, 25},
                              {413, 632, 120, 25},
                              {840, 632, 120, 25}};
+
+// Places of the main window that show whether all of it is drawn, in client
+// pixels: the title picture, the heading above it, the white strip under the
+// screens and the one under the buttons.
+// The strips are told from the light grey of the screens only with a tight
+// tolerance.
+struct Landmark {
+    const char *name;
+    QRect area;
+    int tolerance;
+};
+const Landmark kLandmarks[] = {{"title picture", {96, 142, 244, 246}, 48},
+                               {"heading", {140, 40, 240, 34}, 48},
+                               {"strip under the screens", {0, 619, 992, 11}, 6},
+                               {"strip under the buttons", {0, 659, 992, 10}, 6}};
+
+QRect scaledBy(const QRect &r, double f)
+{
+    return QRect(QPoint(qRound(r.left() * f), qRound(r.top() * f)),
+                 QPoint(qRound((r.right() + 1) * f) - 1, qRound((r.bottom() + 1) * f) - 1));
+}
+
+// The client area once the first frame is on the screen: the same in two
+// grabs running.
+QImage settledGrab(const XClient &probe, const QRect &area)
+{
+    QImage last = probe.grab(area);
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(100);
+        const QImage now = probe.grab(area);
+        if (now == last && countInk(now) > 1000)
+            return now;
+        last = now;
+    }
+    return {};
+}
+
+// The window as drawn at its own size, on a 1024 x 768 screen.
+QImage normalSizeWindow()
+{
+    static QImage cached;
+    if (!cached.isNull())
+        return cached;
+    TestXServer server(TestXServer::Kind::Dummy);
+    if (!server.start().isEmpty())
+        return {};
+    XClient probe(server.displayName());
+    VoltlabProcess app(server.clientEnvironment());
+    if (!probe.isOpen() || !app.start() || !app.waitForWindow() ||
+        app.geometry().size() != form::kClientSize)
+        return {};
+    cached = settledGrab(probe, app.geometry());
+    app.click(form::kCloseButton);
+    app.waitForExit();
+    return cached;
+}
+
+// Landmarks of `shown` unlike those of the normal-size window scaled to the
+// same size; empty when each matches.
+QStringList unlikeLandmarks(const QImage &shown, const QImage &normal)
+{
+    const double f = shown.width() / double(normal.width());
+    const QImage expected =
+        normal.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QStringList unlike;
+    for (const Landmark &l : kLandmarks) {
+        const QRect r = scaledBy(l.area, f);
+        const double share = matchShare(shown.copy(r), expected.copy(r), l.tolerance);
+        qInfo().noquote() << l.name << "alike" << share;
+        if (share < 0.9)
+            unlike << QStringLiteral("%1 (%2 alike)").arg(QString::fromUtf8(l.name)).arg(share);
+    }
+    return unlike;
+}
 } // namespace
 
 class TestX11Setups : public QObject
@@ -241,9 +315,13 @@ void TestX11Setups::windowFitsTheScreen_data()
     QTest::addColumn<bool>("netbook");
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("xftDpi");
-    QTest::newRow("1024x600 netbook") << true << QString() << QString();
-    QTest::newRow("QT_SCALE_FACTOR=2") << false << QStringLiteral("2") << QString();
-    QTest::newRow("Xft.dpi 192") << false << QString() << QStringLiteral("192");
+    QTest::addColumn<int>("ending"); // 0: "Закрыть", -1: the close box, else a signal
+    QTest::newRow("1024x600 netbook") << true << QString() << QString() << 0;
+    // Shown scaled, the window that stands for the main window ends it as its own would.
+    QTest::newRow("1024x600 netbook, close box") << true << QString() << QString() << -1;
+    QTest::newRow("1024x600 netbook, SIGTERM") << true << QString() << QString() << int(SIGTERM);
+    QTest::newRow("QT_SCALE_FACTOR=2") << false << QStringLiteral("2") << QString() << 0;
+    QTest::newRow("Xft.dpi 192") << false << QString() << QStringLiteral("192") << 0;
 }
 
 void TestX11Setups::windowFitsTheScreen()
@@ -251,6 +329,7 @@ void TestX11Setups::windowFitsTheScreen()
     QFETCH(bool, netbook);
     QFETCH(QString, scale);
     QFETCH(QString, xftDpi);
+    QFETCH(int, ending);
     TestXServer server(netbook ? TestXServer::Kind::DummyWithout1024x768
                                : TestXServer::Kind::Dummy);
     START_X_SERVER(server);
@@ -289,11 +368,41 @@ void TestX11Setups::windowFitsTheScreen()
                              QSize(int(b.width() * f), int(b.height() * f)));
         QVERIFY2(screen.contains(onScreen), qPrintable(QStringLiteral("scale %1").arg(f)));
     }
+    // All of the window is drawn, at its scale: what lies inside the screen
+    // can be seen, not only clicked.
+    const QImage normal = normalSizeWindow();
+    QVERIFY2(!normal.isNull(), "no picture of the normal-size window");
+    const QImage shown = settledGrab(probe, window);
+    QVERIFY2(!shown.isNull(), "the window is not drawn");
+    const QStringList unlike = unlikeLandmarks(shown, normal);
+    if (!unlike.isEmpty())
+        saveForDiagnosis(shown,
+                         QStringLiteral("unlike-%1x%2").arg(window.width()).arg(window.height()));
+    QVERIFY2(unlike.isEmpty(), qPrintable(unlike.join(QStringLiteral(", "))));
+    // Each button with its caption's letters, "Закрыть" among them. Text drawn
+    // at a smaller size is not the picture of it shrunk, so letters are counted.
+    for (const QRect &b : kNavButtons) {
+        const QRect caption = b.adjusted(8, 4, -8, -4);
+        const int ink = countInk(shown.copy(scaledBy(caption, f)));
+        const int normalInk = countInk(normal.copy(caption));
+        QVERIFY2(ink >= normalInk * f * f / 2,
+                 qPrintable(QStringLiteral("the button at %1,%2 shows %3 caption pixels of %4")
+                                .arg(b.x())
+                                .arg(b.y())
+                                .arg(ink)
+                                .arg(normalInk)));
+    }
     const QRect close = kNavButtons[4];
-    QVERIFY(clickAt(env, window.topLeft() +
-                             QPoint(int(close.center().x() * f), int(close.center().y() * f))));
-    QVERIFY2(app.waitForExit(), "Закрыть did not end the program");
-    QCOMPARE(app.exitCode(), 0);
+    if (ending == 0)
+        QVERIFY(clickAt(env, window.topLeft() +
+                                 QPoint(int(close.center().x() * f), int(close.center().y() * f))));
+    else if (ending < 0)
+        QCOMPARE(runTool(closeWindowHelper(), {QString::number(app.window())}, env), 0);
+    else
+        ::kill(pid_t(app.pid()), ending);
+    QVERIFY2(app.waitForExit(), "the program runs on");
+    QVERIFY(app.exitedNormally());
+    QCOMPARE(app.exitCode(), ending > 0 ? 128 + ending : 0);
     QCOMPARE(xrandrQuery(env), before);
 }
 
