@@ -269,7 +269,13 @@ void TestX11Setups::uncaughtEndingsGiveTheModeBack()
     QVERIFY(probe.isOpen());
     const QString before = xrandrQuery(env);
 
-    VoltlabProcess app(env);
+    // Under AddressSanitizer a crash would end in its report and exit(1);
+    // here it must end the process the way a crash does.
+    QProcessEnvironment crashEnv = env;
+    const QString asan = crashEnv.value(QStringLiteral("ASAN_OPTIONS"));
+    crashEnv.insert(QStringLiteral("ASAN_OPTIONS"),
+                    asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("handle_segv=0"));
+    VoltlabProcess app(crashEnv);
     QVERIFY(app.start());
     QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
