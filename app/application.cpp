@@ -7,19 +7,19 @@
 #include "platform/displaymode.h"
 #include "platform/displaysession.h"
 #include "platform/fonts.h"
+#include "platform/labstyle.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
 #include "platform/translations.h"
 #include "platform/tickclock.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <optional>
 
 void applyLook()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new LabStyle);
     installFontSubstitutes();
     QApplication::setFont(arialFont(11));
 }
