@@ -14,8 +14,8 @@
 #include <QFrame>
 #include <QIcon>
 #include <QImageReader>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
