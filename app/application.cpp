@@ -8,20 +8,20 @@
 #include "platform/displaymode.h"
 #include "platform/displaysession.h"
 #include "platform/fonts.h"
+#include "platform/labstyle.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
 #include "platform/translations.h"
 #include "platform/tickclock.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 #include <memory>
 #include <optional>
 
 void applyLook()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new LabStyle);
     installFontSubstitutes();
     QApplication::setFont(arialFont(11));
 }

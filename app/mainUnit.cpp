@@ -14,7 +14,9 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QIcon>
+#include <QImageReader>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
@@ -105,6 +107,17 @@ bool TForm1::event(QEvent *e)
     return done;
 }
 
+namespace {
+// The icon through Qt's own PNG reader: with the format named and detection
+// off, QImageReader does not load every image plugin to ask it about the file.
+QIcon builtInIcon()
+{
+    QImageReader reader(QStringLiteral(":/pictures/voltlab.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+} // namespace
+
 void TForm1::completeStartup()
 {
     if (m_ready)
@@ -114,7 +127,7 @@ void TForm1::completeStartup()
     // screens are still built, so nothing is left half made.
     QString error;
     const bool picturesRead = m_pics.loadRemaining(&error);
-    setWindowIcon(QIcon(QStringLiteral(":/pictures/voltlab.png")));
+    setWindowIcon(builtInIcon());
     buildProcedureScreen(P2, m_pics);
     m_bench = buildBenchControls(P3, &m_osn, &m_shema, m_pics);
     m_answers = buildAnswerPanel(P3);

@@ -1,0 +1,55 @@
+#include "platform/labstyle.h"
+
+#include <QGroupBox>
+#include <QImageReader>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <qdrawutil.h>
+
+namespace
+{
+// As Fusion: the frame's corners and edges are 6 px; an untitled box's frame
+// starts 3 px below the top.
+constexpr int kFrameMargin = 6;
+constexpr int kUntitledTopMargin = 3;
+// Qt 6.4 splits a scaled drawing of 96 rows or more across its thread pool.
+constexpr int kBandRows = 64;
+
+QPixmap readFramePicture()
+{
+    // Qt's own PNG reader, named, so no image plugin is loaded to ask about it.
+    QImageReader reader(
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+} // namespace
+
+LabStyle::LabStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    m_groupBoxFrame = readFramePicture();
+}
+
+void LabStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
+                             QPainter *painter, const QWidget *widget) const
+{
+    const auto *box = qobject_cast<const QGroupBox *>(widget);
+    // Titled or checkable boxes place the frame by their title; Fusion draws those.
+    if (element != PE_FrameGroupBox || !box || box->isCheckable() || !box->title().isEmpty() ||
+        m_groupBoxFrame.isNull()) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Fusion's own drawing, a band of rows at a time: the stretched middle of
+    // the picture is then drawn by the same code, with the same rounding, but
+    // each call is short enough to stay on this thread.
+    const QRect frame = option->rect.adjusted(0, kUntitledTopMargin, 0, 0);
+    const QMargins m(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
+    for (int top = frame.top(); top <= frame.bottom(); top += kBandRows) {
+        painter->save();
+        painter->setClipRect(QRect(frame.left(), top, frame.width(), kBandRows), Qt::IntersectClip);
+        qDrawBorderPixmap(painter, frame, m, m_groupBoxFrame);
+        painter->restore();
+    }
+}

@@ -1,0 +1,92 @@
+// The program's style draws group boxes exactly as Fusion does, without
+// starting Qt's drawing threads or loading image plugins on the way.
+#include "platform/labstyle.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QStyleFactory>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+int threadCount()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
+
+bool imagePluginLoaded()
+{
+    QFile f(QStringLiteral("/proc/self/maps"));
+    return f.open(QIODevice::ReadOnly) && f.readAll().contains("/imageformats/");
+}
+
+QImage render(QStyle *style, QSize size, const QString &title, QImage::Format format)
+{
+    QGroupBox box(title);
+    box.setStyle(style);
+    box.resize(size);
+    QImage out(size, format);
+    out.fill(Qt::white);
+    box.render(&out);
+    return out;
+}
+
+} // namespace
+
+class TestLabStyle : public QObject
+{
+    Q_OBJECT
+private slots:
+    // First, while no Fusion group box has been painted in this process.
+    void largeBoxStartsNoThreadsNorPlugins()
+    {
+        LabStyle style;
+        const int before = threadCount();
+        QVERIFY(before > 0);
+        const QImage img = render(&style, {977, 601}, {}, QImage::Format_RGB32);
+        QVERIFY(!img.isNull());
+        QCOMPARE(threadCount(), before);
+        QVERIFY(!imagePluginLoaded());
+    }
+
+    void samePixelsAsFusion_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title screen") << QSize(977, 385) << QString();
+        QTest::newRow("procedure screen") << QSize(977, 601) << QString();
+        QTest::newRow("smaller than the corners") << QSize(9, 9) << QString();
+        QTest::newRow("small") << QSize(40, 30) << QString();
+        QTest::newRow("titled, left to Fusion") << QSize(300, 200) << QStringLiteral("Итог");
+    }
+    void samePixelsAsFusion()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, title);
+        LabStyle lab;
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            const QImage ours = render(&lab, size, title, format);
+            const QImage theirs = render(fusion.get(), size, title, format);
+            QCOMPARE(ours, theirs);
+            // The frame is drawn at all: something differs from the white page.
+            QImage blank(size, format);
+            blank.fill(Qt::white);
+            QVERIFY(ours != blank);
+        }
+    }
+};
+
+QTEST_MAIN(TestLabStyle)
+#include "tst_labstyle.moc"
