@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bench handlers of the main window: model, drawing, switch, needle, keys, tasks.
 #include "app/mainUnit.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer panel's handlers of the main window.
 #include "app/mainUnit.h"
 

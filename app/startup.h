@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Qt ends a start it cannot make (no platform it can open) with qFatal, which

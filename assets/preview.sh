@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Lays the rendered pictures out the way the program does, to check them by eye.
 # Writes /tmp/art/contact.png (all pictures), /tmp/art/bench.png (bench, lamp off,
 # as the program first shows it) and /tmp/art/bench_on.png (switch on, lamp lit).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the artwork sources in assets/src/ into the bitmaps the program loads.
 # Usage: assets/render.sh        (re-run after editing any src/*.svg)
 set -euo pipefail

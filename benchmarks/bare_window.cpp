@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for start-up and memory: an empty Qt Widgets window with Voltlab's
 // client size, quitting after its first paint.
 #include "firstpaint.h"

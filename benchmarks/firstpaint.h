@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ends a start-up measurement: once a window has been painted for the first
 // time, says so on stdout; quits as soon as the program says it is ready too,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fair floor for start-up and memory: the empty window of bare_window
 // showing one label in the program's font, so Qt's font start-up is counted.
 #include "firstpaint.h"

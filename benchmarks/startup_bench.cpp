@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up to the first painted window and peak memory of a program against
 // floor programs, measured from outside: each run is timed from fork to the
 // child's "painted" line, and its max RSS comes from wait4.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bench redraw and the needle sweep of the real window, each against its
 // floor measured in the same run. Google Benchmark's own report goes to stderr;
 // stdout gets the Markdown table rows (figure | program | floor | ratio).

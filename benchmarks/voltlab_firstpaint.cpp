@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real program's start-up: "painted" after the main window's first paint,
 // then quits once the screens built after that paint are ready as well.
 #include "firstpaint.h"

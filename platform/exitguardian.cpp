@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/exitguardian.h"
 
 #include "platform/x11instance.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's labels and pictures tell a screen reader, and that every
 // change of it is sent as an accessibility event. Qt's accessibility is off on
 // the offscreen platform until switched on, and the events come to a handler

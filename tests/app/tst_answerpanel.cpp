@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer panel through its real controls: check, error box, transfers, filter.
 #include "windowfixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bench drawing read back from the surface's pixels at the bench's coordinates.
 #include "windowfixture.h"
 

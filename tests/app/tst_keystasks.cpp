@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plug keys and task buttons through the real check boxes and buttons, and the
 // whole exercise from end to end.
 #include "windowfixture.h"

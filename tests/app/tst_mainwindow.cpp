@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up, the window itself, navigation, the calculator and shutdown.
 #include "windowfixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sum row U1 + U2 = U: when its "Сброс" unlocks, what it resets, and
 // that its disabled fields can still be read.
 #include "windowfixture.h"

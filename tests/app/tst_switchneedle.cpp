@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The switch and the needle through the real window, step by step.
 #include "windowfixture.h"
 

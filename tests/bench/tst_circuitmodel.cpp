@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The circuit model on its own: box table, deflections, the series law.
 #include "bench/circuitmodel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the needle tells a screen reader at rest: divisions from zero to the
 // nearest half, with the Russian word in the form its number takes.
 #include "bench/needlereading.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The needle's path, step by step, with a host that records every position.
 #include "bench/needlesweep.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in pictures: each decodes to its size and transparency, and the
 // decoders turn damaged bytes into an error rather than a crash.
 #include "bench/pictures.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The answer check and the key filter's decision, without widgets.
 #include "check/answercheck.h"
 #include "check/numericfilter.h"

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from a complete build tree, unpacks it and checks its files,
 # its control fields, its desktop integration, and that its program starts.
 # Usage: check-deb.sh <build dir> <project version> <cpack>

@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build tree into a scratch prefix with `cmake --install` and
 # checks the installed files and that the installed program starts.
 # Usage: check-install.sh <build dir> <project version> <cmake>

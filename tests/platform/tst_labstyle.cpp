@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's style draws group boxes exactly as Fusion does, without
 // starting Qt's drawing threads or loading image plugins on the way.
 #include "platform/labstyle.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer's real implementations.
 #include "platform/apptitle.h"
 #include "platform/calculator.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts come in Russian once its translation is installed: a field's
 // context menu, as the student opens it with the right mouse button.
 #include "platform/translations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The title and procedure screens: texts, places, pictures, and no behaviour.
 #include "windowfixture.h"
 

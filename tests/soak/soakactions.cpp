@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's actions, one random pick each; what each must have done is
 // left to the expectations.
 #include "soakexpectations.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each of the soak's actions must have done, and that every box that
 // opens is one the program means to show. Faults gather here until the run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator's plumbing: where it clicks, how input is sent and delivered,
 // and the input it sends in the middle of a sweep. The actions themselves are
 // in soakactions.cpp.

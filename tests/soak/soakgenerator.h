@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The soak's student: seeded random clicks, drags, chords, typing, screen
 // changes, sweeps with input arriving mid-sweep, and filled-in checks, sent

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The soak's keyboard and mouse: what each key sends, and a way to put input
 // into Qt's window-system queue as a real X server does.

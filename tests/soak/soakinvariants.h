@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What holds between any two of the soak's events, whatever came before: one
 // screen, one task, the keys, the model, the needle, the pictures on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Thousands of seeded random mouse and keyboard events on the real window, fed
 // through the window-system queue the way real input arrives, with the bench's
 // invariants checked after each one.

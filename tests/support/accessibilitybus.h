@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A session bus, the AT-SPI accessibility bus on it and the registry, for tests
 // that read the program the way a screen reader does.

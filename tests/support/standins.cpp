@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "standins.h"
 
 void FakeDisplay::set_resolution(std::uint16_t nw, std::uint16_t nh)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowfixture.h"
 
 Window::Window(bool show, TickClock *otherClock)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real main window with recording stand-ins for the display, the clock and
 // the calculator, plus helpers to drive it the way a student does.

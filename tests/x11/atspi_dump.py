@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader sees of one application, through AT-SPI.
 
   atspi_dump.py tree APP               the application's accessible tree as JSON

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told about the lab: the real executable on Xvfb with
 // a session bus, AT-SPI bus and registry of the test's own, read back through
 // pyatspi (atspi_dump.py) the way Orca reads it.

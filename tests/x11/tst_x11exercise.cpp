@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole lab on Xvfb, done the way a student does it: real pointer and key
 // events through xdotool, and what is drawn read back from the screen.
 #include "x11testing.h"

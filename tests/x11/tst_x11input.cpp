@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fast real input on Xvfb, sent with xdotool: clicks that land while a sweep
 // holds input are each acted on, in order, where they were made, and the
 // sweep that such a click starts is drawn step by step.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real executable on Xorg's dummy driver: the display is 1024x768 while
 // the window is open and is put back however the program ends.
 #include "x11testing.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real executable in the set-ups a school has: several monitors, odd
 // refresh rates, two starts at once, endings the program cannot handle, small
 // and high-DPI screens, and the ways Qt may be told where to start. After each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A short session of the real program under memcheck on Xvfb, driven through
 // real input: no memory error and no definite leak may remain once the
 // suppressions (library noise only) have had their say.

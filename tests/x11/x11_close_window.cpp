@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks a window to close the way a title-bar close box does: a WM_PROTOCOLS
 // client message carrying WM_DELETE_WINDOW. Exit 0 when sent, 2 when the
 // window does not take part in that protocol, 1 on any other failure.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Looking at a real X display from a test: its mode through a connection of
 // the test's own, its pixels, the program's window, and real input through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An X server of the test's own on a free display number, stopped with the
 // object. Xorg with the dummy driver can really change modes; Xvfb cannot.
