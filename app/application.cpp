@@ -12,8 +12,8 @@
 #include "platform/labstyle.h"
 #include "platform/messages.h"
 #include "platform/termination.h"
-#include "platform/translations.h"
 #include "platform/tickclock.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 

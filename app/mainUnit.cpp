@@ -22,7 +22,8 @@
 #include <QTimer>
 #include <QWindow>
 
-namespace {
+namespace
+{
 constexpr int kClientWidth = 992;
 constexpr int kClientHeight = 669;
 constexpr int kOuterWidth = 1008;
@@ -64,9 +65,8 @@ QString TForm1::caption()
 }
 
 TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
-    : QWidget(parent,
-              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_pics(pictures), m_services(services)
 {
     static const bool rolesInstalled = [] {
@@ -108,7 +108,8 @@ bool TForm1::event(QEvent *e)
     return done;
 }
 
-namespace {
+namespace
+{
 // The icon through Qt's own PNG reader: with the format named and detection
 // off, QImageReader does not load every image plugin to ask it about the file.
 QIcon builtInIcon()

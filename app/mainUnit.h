@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/inputhold.h"
 #include "bench/benchcontrols.h"
 #include "bench/circuitmodel.h"
 #include "bench/needlesweep.h"
 #include "bench/pictures.h"
-#include "app/inputhold.h"
 #include "check/answerpanel.h"
 
 #include <QImage>

@@ -9,7 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 void setVerdict(QLabel *label, const QColor &colour, const QString &text)
 {
     QPalette pal = label->palette();
@@ -27,7 +28,8 @@ void TForm1::Button6Click()
     const QString readingText = m_answers.Ed_pok->text();
     const auto reading = answer::parseDecimal(readingText.toStdString());
     if (!reading) {
-        showError(this, QString::fromStdString(answer::notANumberMessage(readingText.toStdString())));
+        showError(this,
+                  QString::fromStdString(answer::notANumberMessage(readingText.toStdString())));
         return;
     }
     if (answer::isCorrect(m_answers.Ed_cen->text().toStdString(), *reading,

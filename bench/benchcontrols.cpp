@@ -34,7 +34,8 @@ void BenchControls::diagramFor(int task) const
         Img_shema->setAccessibleDescription(text);
 }
 
-namespace {
+namespace
+{
 
 QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
 {

@@ -4,9 +4,11 @@
 #include <QPainter>
 #include <QPolygon>
 
-namespace bench {
+namespace bench
+{
 
-namespace {
+namespace
+{
 
 const QColor clWhite(255, 255, 255);
 const QColor clSilver(192, 192, 192);

@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QSize>
 
-namespace bench {
+namespace bench
+{
 
 constexpr QSize kOsnSize(641, 480);
 constexpr QSize kShemaSize(310, 165);

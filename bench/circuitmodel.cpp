@@ -18,7 +18,8 @@ std::int32_t BenchState::key(int box, int n) const
     return const_cast<BenchState *>(this)->key(box, n);
 }
 
-namespace circuit {
+namespace circuit
+{
 
 std::int32_t keyPattern(std::int32_t k1, std::int32_t k2, std::int32_t k3, std::int32_t k4)
 {
@@ -33,7 +34,7 @@ bool boxResistance(std::int32_t pattern, std::int32_t &ohms)
         std::int32_t pattern, ohms;
     };
     static constexpr Row table[] = {
-        {0, 10},   {1, 5},    {10, 8},   {100, 8},  {11, 3},   {101, 3},   {110, 6},  {111, 1},
+        {0, 10},   {1, 5},    {10, 8},   {100, 8},  {11, 3},   {101, 3},  {110, 6},  {111, 1},
         {1000, 9}, {1001, 4}, {1010, 7}, {1100, 7}, {1011, 2}, {1101, 2}, {1110, 5},
     };
     for (const Row &r : table) {
@@ -47,8 +48,7 @@ bool boxResistance(std::int32_t pattern, std::int32_t &ohms)
 
 std::int32_t deflectionFor(std::int32_t h, std::int32_t rSum)
 {
-    const long double d =
-        static_cast<long double>(h) / static_cast<long double>(rSum) * kFullScale;
+    const long double d = static_cast<long double>(h) / static_cast<long double>(rSum) * kFullScale;
     // nearbyint follows the rounding mode; make sure it is to-nearest-even.
     const int saved = std::fegetround();
     std::fesetround(FE_TONEAREST);

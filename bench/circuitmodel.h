@@ -21,7 +21,8 @@ struct BenchState {
     std::int32_t key(int box, int n) const;
 };
 
-namespace circuit {
+namespace circuit
+{
 
 constexpr int kPixelsPerVolt = 20;
 constexpr int kFullScale = 200;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/needlesweep.h"
 
-namespace needle {
+namespace needle
+{
 
 void sweep(const BenchState &s, NeedleHost &host)
 {

@@ -14,7 +14,8 @@ public:
     virtual void waitStep() = 0;
 };
 
-namespace needle {
+namespace needle
+{
 constexpr int kStep = 4;
 constexpr int kStepMs = 2;
 

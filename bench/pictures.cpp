@@ -13,7 +13,8 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 
-namespace {
+namespace
+{
 
 struct JpegError {
     jpeg_error_mgr mgr;
@@ -59,7 +60,8 @@ void setError(QString *error, const QString &text)
 
 } // namespace
 
-namespace {
+namespace
+{
 // All state lives in the caller's frame, so nothing this frame changes after
 // setjmp is lost by the longjmp out of libjpeg.
 bool jpegDecodeInto(const QByteArray &bytes, jpeg_decompress_struct &cinfo, JpegError &jerr,
@@ -124,11 +126,11 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
 {
     GifSource src{&bytes, 0};
     int code = 0;
-    std::unique_ptr<GifFileType, void (*)(GifFileType *)> gif(
-        DGifOpen(&src, gifRead, &code), [](GifFileType *g) {
-            int ignored = 0;
-            DGifCloseFile(g, &ignored);
-        });
+    std::unique_ptr<GifFileType, void (*)(GifFileType *)> gif(DGifOpen(&src, gifRead, &code),
+                                                              [](GifFileType *g) {
+                                                                  int ignored = 0;
+                                                                  DGifCloseFile(g, &ignored);
+                                                              });
     if (!gif) {
         setError(error, QStringLiteral("GIF: %1").arg(QString::fromUtf8(GifErrorString(code))));
         return {};
@@ -163,7 +165,7 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
         return {};
     }
     image.fill(gcb.TransparentColor != NO_TRANSPARENT_COLOR ? qRgba(0, 0, 0, 0)
-                                                             : qRgb(255, 255, 255));
+                                                            : qRgb(255, 255, 255));
     // One word per palette index; indices past the table are marked so a single
     // test per pixel catches them.
     constexpr quint32 kBadIndex = 0x00ffffffu; // not premultiplied, so never a real colour
@@ -201,7 +203,8 @@ const char *PictureSet::name(Picture p)
     return names[static_cast<int>(p)];
 }
 
-namespace {
+namespace
+{
 bool isJpeg(Picture p)
 {
     return p == Picture::Img_vk0 || p == Picture::Img_vk1 || p == Picture::Img_Rm ||

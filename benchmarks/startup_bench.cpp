@@ -22,7 +22,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct Sample {
     double ms = 0;
@@ -138,11 +139,13 @@ int main(int argc, char *argv[])
     const double programMs = median(ms[0]);
     for (std::size_t f = 1; f < n; ++f) {
         const double floorMs = median(ms[f]);
-        std::printf("| Start-up to the first painted window (%s, median of %d), floor: %s | %.1f ms | %.1f ms | %.2f |\n",
+        std::printf("| Start-up to the first painted window (%s, median of %d), floor: %s | %.1f "
+                    "ms | %.1f ms | %.2f |\n",
                     label.c_str(), runs, names[f].c_str(), programMs, floorMs, programMs / floorMs);
     }
     for (std::size_t f = 1; f < n; ++f)
-        std::printf("| Peak memory, max RSS (%s, largest of %d), floor: %s | %.1f MiB | %.1f MiB | %.2f |\n",
+        std::printf("| Peak memory, max RSS (%s, largest of %d), floor: %s | %.1f MiB | %.1f MiB | "
+                    "%.2f |\n",
                     label.c_str(), runs, names[f].c_str(), rss[0] / 1024.0, rss[f] / 1024.0,
                     double(rss[0]) / double(rss[f]));
     return 0;

@@ -28,7 +28,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const PictureSet *g_pictures = nullptr;
 TForm1 *g_form = nullptr;
@@ -177,7 +178,8 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !r.error_occurred)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
+                !r.error_occurred)
                 seconds[r.run_name.function_name] =
                     r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
         }
@@ -216,11 +218,30 @@ int main(int argc, char *argv[])
 
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
-    benchmark::RegisterBenchmark("paint_st", BM_paint_st)->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
-    benchmark::RegisterBenchmark("paintBench", BM_paintBench)->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
-    benchmark::RegisterBenchmark("fillAndCopy", BM_fillAndCopy)->Unit(kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
-    benchmark::RegisterBenchmark("sweepUp", BM_sweepUp)->Unit(kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->ReportAggregatesOnly();
-    benchmark::RegisterBenchmark("sweepDown", BM_sweepDown)->Unit(kMillisecond)->UseManualTime()->Iterations(3)->Repetitions(5)->ReportAggregatesOnly();
+    benchmark::RegisterBenchmark("paint_st", BM_paint_st)
+        ->Unit(kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
+    benchmark::RegisterBenchmark("paintBench", BM_paintBench)
+        ->Unit(kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
+    benchmark::RegisterBenchmark("fillAndCopy", BM_fillAndCopy)
+        ->Unit(kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
+    benchmark::RegisterBenchmark("sweepUp", BM_sweepUp)
+        ->Unit(kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
+    benchmark::RegisterBenchmark("sweepDown", BM_sweepDown)
+        ->Unit(kMillisecond)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -239,12 +260,16 @@ int main(int argc, char *argv[])
         return 1;
     }
     const double floorSweep = kSweepFloorMs / 1000.0;
-    row("Bench redraw, TForm1::paint_st (641×480 + 310×165)", t.at("paint_st"), t.at("fillAndCopy"), "µs", 1e6);
-    row("Bench drawing alone, bench::paintBench", t.at("paintBench"), t.at("fillAndCopy"), "µs", 1e6);
+    row("Bench redraw, TForm1::paint_st (641×480 + 310×165)", t.at("paint_st"), t.at("fillAndCopy"),
+        "µs", 1e6);
+    row("Bench drawing alone, bench::paintBench", t.at("paintBench"), t.at("fillAndCopy"), "µs",
+        1e6);
     char figure[160];
-    std::snprintf(figure, sizeof figure, "Full-scale sweep up, task 3 (floor %d × %d ms)", kSweepSteps, needle::kStepMs);
+    std::snprintf(figure, sizeof figure, "Full-scale sweep up, task 3 (floor %d × %d ms)",
+                  kSweepSteps, needle::kStepMs);
     row(figure, t.at("sweepUp"), floorSweep, "ms", 1e3);
-    std::snprintf(figure, sizeof figure, "Full-scale sweep down, task 3 (floor %d × %d ms)", kSweepSteps, needle::kStepMs);
+    std::snprintf(figure, sizeof figure, "Full-scale sweep down, task 3 (floor %d × %d ms)",
+                  kSweepSteps, needle::kStepMs);
     row(figure, t.at("sweepDown"), floorSweep, "ms", 1e3);
 
     g_form = nullptr;

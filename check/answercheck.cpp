@@ -3,7 +3,8 @@
 
 #include <charconv>
 
-namespace answer {
+namespace answer
+{
 
 std::optional<long double> parseDecimal(std::string_view text)
 {

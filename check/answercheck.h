@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace answer {
+namespace answer
+{
 
 // A text is a number when it has at least one digit, at most one comma (the
 // decimal separator) and nothing else: ",5" is 0.5 and "5," is 5. It is read

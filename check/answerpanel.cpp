@@ -20,7 +20,8 @@ QLineEdit *AnswerPanel::sumField(int task) const
     return task == 1 ? Edit1 : task == 2 ? Edit2 : Edit3;
 }
 
-namespace {
+namespace
+{
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geometry)
 {
@@ -78,7 +79,8 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
     a.Label13 = label(g, "Label13", QStringLiteral("Цена деления вольтметра:"), {6, 12, 226, 18});
     a.Ed_cen = edit(g, "Ed_cen", 312, 7, QStringLiteral("Цена деления вольтметра, В/дел"));
     a.Label5 = label(g, "Label5", QStringLiteral("В/дел"), {365, 12, 44, 18});
-    a.Label2 = label(g, "Label2", QStringLiteral("Текущее показание вольтметра:"), {6, 44, 270, 18});
+    a.Label2 =
+        label(g, "Label2", QStringLiteral("Текущее показание вольтметра:"), {6, 44, 270, 18});
     a.Ed_pok = edit(g, "Ed_pok", 312, 39, QStringLiteral("Текущее показание вольтметра, В"));
     a.Label22 = label(g, "Label22", QStringLiteral("В"), {365, 44, 11, 18});
     a.Label4 = label(g, "Label4", QStringLiteral("Предел измерения вольтметра:"), {6, 76, 264, 18});

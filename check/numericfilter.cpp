@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check/numericfilter.h"
 
-namespace numeric {
+namespace numeric
+{
 
 char16_t filterKey(char16_t c, std::u16string_view text)
 {

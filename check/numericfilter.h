@@ -3,7 +3,8 @@
 
 #include <string_view>
 
-namespace numeric {
+namespace numeric
+{
 
 constexpr char16_t kBackspace = 8;
 constexpr char16_t kSwallow = 0;

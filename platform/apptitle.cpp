@@ -17,8 +17,8 @@ QString titleFromExecutable(const QString &path)
 
 QString applicationTitle()
 {
-    static const QString title = titleFromExecutable(
-        QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
-                                     : QStringLiteral("voltlab"));
+    static const QString title =
+        titleFromExecutable(QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                                         : QStringLiteral("voltlab"));
     return title;
 }

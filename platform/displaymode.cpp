@@ -8,7 +8,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 std::uint16_t clamp16(int v)
 {
     return static_cast<std::uint16_t>(std::clamp(v, 0, 65535));

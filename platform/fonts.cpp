@@ -4,7 +4,8 @@
 #include <QFontDatabase>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 const QString kFamily = QStringLiteral("Liberation Sans");
 int g_loaded = 0;
 

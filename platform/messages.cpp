@@ -8,7 +8,8 @@
 #include <QGraphicsView>
 #include <QMessageBox>
 
-namespace {
+namespace
+{
 // A window drawn scaled inside a view has no window of its own on the screen:
 // its boxes belong to the view's, as windows of their own, not drawn into it.
 QWidget *onScreenOwner(QWidget *parent)

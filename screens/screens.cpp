@@ -26,7 +26,8 @@ const char *const kInstructionLines[7] = {
     "напряжений на каждом из них.",
 };
 
-namespace {
+namespace
+{
 
 // A white rectangle outlined in the active title bar's colour.
 class Shape : public QWidget
@@ -54,8 +55,7 @@ QLabel *picture(QWidget *parent, const char *name, const QImage &image, QPoint a
     return l;
 }
 
-QLabel *text(QWidget *parent, const char *name, const QString &s, QRect geometry,
-             const QFont &font)
+QLabel *text(QWidget *parent, const char *name, const QString &s, QRect geometry, const QFont &font)
 {
     auto *l = new QLabel(s, parent);
     l->setObjectName(QLatin1String(name));
@@ -82,8 +82,8 @@ void buildTitleScreen(QWidget *P1, const PictureSet &pics)
     shape->setGeometry(80, 8, 244, 246);
 
     picture(g, "Image1", pics.get(Picture::Image1), {352, 18})
-        ->setAccessibleName(QStringLiteral(
-            "Измерение напряжения на различных участках электрической цепи"));
+        ->setAccessibleName(
+            QStringLiteral("Измерение напряжения на различных участках электрической цепи"));
     picture(g, "Image2", pics.get(Picture::Image2), {85, 13})
         ->setAccessibleName(QStringLiteral("Вольтметр"));
 }
@@ -94,7 +94,8 @@ void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
     g->setObjectName(QStringLiteral("GroupBox1"));
     g->setGeometry(8, 8, 977, 601);
 
-    QLabel *heading = text(g, "Label3", QStringLiteral("Ход работы:"), {}, arialFont(21, false, true));
+    QLabel *heading =
+        text(g, "Label3", QStringLiteral("Ход работы:"), {}, arialFont(21, false, true));
     placeLabel(heading, {16, 16, 130, 24});
     QPalette pal = heading->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
@@ -113,8 +114,8 @@ void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
     QStringList lines;
     for (const char *line : kInstructionLines)
         lines << QString::fromUtf8(line);
-    QLabel *steps = text(g, "Label10", lines.join(QLatin1Char('\n')), {8, 320, 953, 201},
-                         arialFont(19));
+    QLabel *steps =
+        text(g, "Label10", lines.join(QLatin1Char('\n')), {8, 320, 953, 201}, arialFont(19));
     steps->setWordWrap(true);
 }
 

@@ -57,14 +57,13 @@ void TestAnswerPanel::layout()
     }
     for (const char *name : {"Ed_cen", "Ed_pok", "Ed_pred"})
         QVERIFY(w.get(name)->isEnabled());
-    for (const char *name : {"Edit1", "Edit2", "Edit3", "Button11", "Button13", "Button14", "Button12"})
+    for (const char *name :
+         {"Edit1", "Edit2", "Edit3", "Button11", "Button13", "Button14", "Button12"})
         QVERIFY(!w.get(name)->isEnabled());
-    const Item buttons[] = {{"Button6", {440, 38, 153, 28}, "Проверить"},
-                            {"Button7", {440, 70, 153, 28}, "Сброс"},
-                            {"Button11", {656, 38, 49, 26}, "^"},
-                            {"Button13", {728, 38, 49, 26}, "^"},
-                            {"Button14", {800, 38, 49, 26}, "^"},
-                            {"Button12", {656, 70, 193, 28}, "Сброс"}};
+    const Item buttons[] = {
+        {"Button6", {440, 38, 153, 28}, "Проверить"}, {"Button7", {440, 70, 153, 28}, "Сброс"},
+        {"Button11", {656, 38, 49, 26}, "^"},         {"Button13", {728, 38, 49, 26}, "^"},
+        {"Button14", {800, 38, 49, 26}, "^"},         {"Button12", {656, 70, 193, 28}, "Сброс"}};
     for (const Item &i : buttons) {
         QCOMPARE(w.get(i.name)->geometry(), i.geometry);
         QCOMPARE(w.text(i.name), QString::fromUtf8(i.text));
@@ -97,21 +96,51 @@ void TestAnswerPanel::check_data()
     QTest::addColumn<QString>("reading");
     QTest::addColumn<QString>("range");
     QTest::addColumn<bool>("correct");
-    QTest::newRow("start, exact") << "" << 1 << "0,25" << "5" << "10" << true;
-    QTest::newRow("start, 5,05") << "" << 1 << "0,25" << "5,05" << "10" << true;
-    QTest::newRow("start, band edge 5,1") << "" << 1 << "0,25" << "5,1" << "10" << true;
-    QTest::newRow("start, band edge 4,9") << "" << 1 << "0,25" << "4,9" << "10" << true;
-    QTest::newRow("start, 5,2") << "" << 1 << "0,25" << "5,2" << "10" << false;
-    QTest::newRow("start, range 10,0") << "" << 1 << "0,25" << "5" << "10,0" << false;
-    QTest::newRow("start, division 0,3") << "" << 1 << "0,3" << "5" << "10" << false;
-    QTest::newRow("start, division 0,250") << "" << 1 << "0,250" << "5" << "10" << false;
-    QTest::newRow("start, division ,25") << "" << 1 << ",25" << "5" << "10" << false;
-    QTest::newRow("R1=5 task 1, 3,35") << "4" << 1 << "0,25" << "3,35" << "10" << true;
-    QTest::newRow("R1=5 task 1, 3,5") << "4" << 1 << "0,25" << "3,5" << "10" << false;
-    QTest::newRow("R1=5 task 2, 6,65") << "4" << 2 << "0,25" << "6,65" << "10" << true;
-    QTest::newRow("R1=5 task 3, 10") << "4" << 3 << "0,25" << "10" << "10" << true;
-    QTest::newRow("R1=1 task 1, 0,9") << "234" << 1 << "0,25" << "0,9" << "10" << true;
-    QTest::newRow("R1=1 task 1, ,9") << "234" << 1 << "0,25" << ",9" << "10" << true;
+    QTest::newRow("start, exact") << "" << 1 << "0,25"
+                                  << "5"
+                                  << "10" << true;
+    QTest::newRow("start, 5,05") << "" << 1 << "0,25"
+                                 << "5,05"
+                                 << "10" << true;
+    QTest::newRow("start, band edge 5,1") << "" << 1 << "0,25"
+                                          << "5,1"
+                                          << "10" << true;
+    QTest::newRow("start, band edge 4,9") << "" << 1 << "0,25"
+                                          << "4,9"
+                                          << "10" << true;
+    QTest::newRow("start, 5,2") << "" << 1 << "0,25"
+                                << "5,2"
+                                << "10" << false;
+    QTest::newRow("start, range 10,0") << "" << 1 << "0,25"
+                                       << "5"
+                                       << "10,0" << false;
+    QTest::newRow("start, division 0,3") << "" << 1 << "0,3"
+                                         << "5"
+                                         << "10" << false;
+    QTest::newRow("start, division 0,250") << "" << 1 << "0,250"
+                                           << "5"
+                                           << "10" << false;
+    QTest::newRow("start, division ,25") << "" << 1 << ",25"
+                                         << "5"
+                                         << "10" << false;
+    QTest::newRow("R1=5 task 1, 3,35") << "4" << 1 << "0,25"
+                                       << "3,35"
+                                       << "10" << true;
+    QTest::newRow("R1=5 task 1, 3,5") << "4" << 1 << "0,25"
+                                      << "3,5"
+                                      << "10" << false;
+    QTest::newRow("R1=5 task 2, 6,65") << "4" << 2 << "0,25"
+                                       << "6,65"
+                                       << "10" << true;
+    QTest::newRow("R1=5 task 3, 10") << "4" << 3 << "0,25"
+                                     << "10"
+                                     << "10" << true;
+    QTest::newRow("R1=1 task 1, 0,9") << "234" << 1 << "0,25"
+                                      << "0,9"
+                                      << "10" << true;
+    QTest::newRow("R1=1 task 1, ,9") << "234" << 1 << "0,25"
+                                     << ",9"
+                                     << "10" << true;
 }
 
 void TestAnswerPanel::check()
@@ -206,8 +235,8 @@ void TestAnswerPanel::pastedMarkupIsShownAsTyped()
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     QVERIFY(watch >= 0);
     const auto closeWatch = qScopeGuard([watch] { ::close(watch); });
-    QVERIFY(inotify_add_watch(watch, QFile::encodeName(picture).constData(),
-                              IN_OPEN | IN_ACCESS) >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(picture).constData(), IN_OPEN | IN_ACCESS) >=
+            0);
 
     Window w;
     w.click("Button2");
@@ -301,11 +330,16 @@ void TestAnswerPanel::filterTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("full stop to comma") << "3.35" << "3,35";
-    QTest::newRow("second comma") << "0,,25" << "0,25";
-    QTest::newRow("comma then full stop") << "1,2.5" << "1,25";
-    QTest::newRow("signs, spaces, letters") << "-1 +a2бe3" << "123";
-    QTest::newRow("backspace") << "12\b3" << "13";
+    QTest::newRow("full stop to comma") << "3.35"
+                                        << "3,35";
+    QTest::newRow("second comma") << "0,,25"
+                                  << "0,25";
+    QTest::newRow("comma then full stop") << "1,2.5"
+                                          << "1,25";
+    QTest::newRow("signs, spaces, letters") << "-1 +a2бe3"
+                                            << "123";
+    QTest::newRow("backspace") << "12\b3"
+                               << "13";
 }
 
 void TestAnswerPanel::filterTyped()

@@ -5,7 +5,8 @@
 #include "bench/benchpainter.h"
 #include "bench/surfaceview.h"
 
-namespace {
+namespace
+{
 const QRgb silver = 0xc0c0c0;
 const QRgb white = 0xffffff;
 
@@ -61,9 +62,9 @@ void TestBenchPicture::surfacesKeepTheirLogicalSize()
 void TestBenchPicture::wires()
 {
     Window w;
-    const QPoint on[] = {{210, 374}, {180, 379}, {150, 384}, {15, 300}, {20, 384}, {45, 221},
-                         {300, 221}, {340, 221}, {600, 221}, {620, 300}, {570, 470},
-                         {500, 470}, {450, 420}, {420, 374}};
+    const QPoint on[] = {{210, 374}, {180, 379}, {150, 384}, {15, 300},  {20, 384},
+                         {45, 221},  {300, 221}, {340, 221}, {600, 221}, {620, 300},
+                         {570, 470}, {500, 470}, {450, 420}, {420, 374}};
     for (QPoint p : on)
         QVERIFY2(w.bench(p.x(), p.y()) == silver,
                  qPrintable(QStringLiteral("no wire at %1,%2").arg(p.x()).arg(p.y())));
@@ -124,7 +125,9 @@ void TestBenchPicture::plugs()
     const QImage &plug = testPictures().get(Picture::Img_kluch);
     const QPoint grip(8, 3); // a pixel of the plug above the box top
     QVERIFY(qAlpha(plug.pixel(grip)) == 255);
-    auto plugAt = [&](int x) { return w.bench(x + grip.x(), 197 + grip.y()) == over(plug, grip.x(), grip.y()); };
+    auto plugAt = [&](int x) {
+        return w.bench(x + grip.x(), 197 + grip.y()) == over(plug, grip.x(), grip.y());
+    };
     const int xs[2][4] = {{89, 133, 176, 220}, {399, 443, 486, 530}};
     for (int box = 0; box < 2; ++box)
         for (int n = 0; n < 4; ++n)

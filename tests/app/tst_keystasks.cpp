@@ -8,7 +8,8 @@
 #include <QCheckBox>
 #include <QPainter>
 
-namespace {
+namespace
+{
 const int plugXs[2][4] = {{89, 133, 176, 220}, {399, 443, 486, 530}};
 
 bool plugDrawn(const Window &w, int box, int n)
@@ -115,10 +116,10 @@ void TestKeysTasks::keysSetResistance_data()
     QTest::newRow("keys 1, 3 of box 1, key 1 of box 2")
         << QStringList{"CB1_1", "CB1_3", "CB2_1"} << 7 << 9 << 88;
     QTest::newRow("in and out again") << QStringList{"CB1_2", "CB1_2"} << 10 << 10 << 100;
-    QTest::newRow("keys 2, 3, 4 of box 1") << QStringList{"CB1_2", "CB1_3", "CB1_4"} << 1 << 10
-                                           << 18;
-    QTest::newRow("keys 1, 2, 3 of box 2") << QStringList{"CB2_1", "CB2_2", "CB2_3"} << 10 << 5
-                                           << 133;
+    QTest::newRow("keys 2, 3, 4 of box 1")
+        << QStringList{"CB1_2", "CB1_3", "CB1_4"} << 1 << 10 << 18;
+    QTest::newRow("keys 1, 2, 3 of box 2")
+        << QStringList{"CB2_1", "CB2_2", "CB2_3"} << 10 << 5 << 133;
 }
 
 void TestKeysTasks::keysSetResistance()

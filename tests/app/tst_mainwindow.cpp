@@ -84,9 +84,12 @@ void TestMainWindow::navigation_data()
 {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("screen");
-    QTest::newRow("Заставка") << "Button4" << "P1";
-    QTest::newRow("Ход работы") << "Button1" << "P2";
-    QTest::newRow("Эксперимент") << "Button2" << "P3";
+    QTest::newRow("Заставка") << "Button4"
+                              << "P1";
+    QTest::newRow("Ход работы") << "Button1"
+                                << "P2";
+    QTest::newRow("Эксперимент") << "Button2"
+                                 << "P3";
 }
 
 void TestMainWindow::navigation()

@@ -9,7 +9,8 @@
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
-namespace {
+namespace
+{
 // Records every place the needle stands at while the sweep waits.
 struct Track {
     std::vector<int> lefts;

@@ -77,20 +77,34 @@ void TestCircuitModel::deflection_data()
     QTest::addColumn<QString>("box2");
     QTest::addColumn<int>("task");
     QTest::addColumn<int>("expected");
-    QTest::newRow("no plugs, task 1") << "" << "" << 1 << 100;
-    QTest::newRow("no plugs, task 2") << "" << "" << 2 << 100;
-    QTest::newRow("no plugs, task 3") << "" << "" << 3 << 200;
-    QTest::newRow("R1=5, task 1") << "4" << "" << 1 << 67;
-    QTest::newRow("R1=5, task 2") << "4" << "" << 2 << 133;
-    QTest::newRow("R1=1, task 1") << "234" << "" << 1 << 18;
-    QTest::newRow("R1=1, task 2") << "234" << "" << 2 << 182;
-    QTest::newRow("R1=1, task 3") << "234" << "" << 3 << 200;
-    QTest::newRow("R1=7 R2=9, half to even up") << "13" << "1" << 1 << 88;
-    QTest::newRow("R1=7 R2=9, half to even down") << "13" << "1" << 2 << 112;
-    QTest::newRow("R1=9 R2=7, task 1") << "1" << "13" << 1 << 112;
-    QTest::newRow("R1=9 R2=7, task 2") << "1" << "13" << 2 << 88;
-    QTest::newRow("R1=1 R2=1") << "234" << "234" << 1 << 100;
-    QTest::newRow("R1=2 R2=10") << "134" << "" << 1 << 33;
+    QTest::newRow("no plugs, task 1") << ""
+                                      << "" << 1 << 100;
+    QTest::newRow("no plugs, task 2") << ""
+                                      << "" << 2 << 100;
+    QTest::newRow("no plugs, task 3") << ""
+                                      << "" << 3 << 200;
+    QTest::newRow("R1=5, task 1") << "4"
+                                  << "" << 1 << 67;
+    QTest::newRow("R1=5, task 2") << "4"
+                                  << "" << 2 << 133;
+    QTest::newRow("R1=1, task 1") << "234"
+                                  << "" << 1 << 18;
+    QTest::newRow("R1=1, task 2") << "234"
+                                  << "" << 2 << 182;
+    QTest::newRow("R1=1, task 3") << "234"
+                                  << "" << 3 << 200;
+    QTest::newRow("R1=7 R2=9, half to even up") << "13"
+                                                << "1" << 1 << 88;
+    QTest::newRow("R1=7 R2=9, half to even down") << "13"
+                                                  << "1" << 2 << 112;
+    QTest::newRow("R1=9 R2=7, task 1") << "1"
+                                       << "13" << 1 << 112;
+    QTest::newRow("R1=9 R2=7, task 2") << "1"
+                                       << "13" << 2 << 88;
+    QTest::newRow("R1=1 R2=1") << "234"
+                               << "234" << 1 << 100;
+    QTest::newRow("R1=2 R2=10") << "134"
+                                << "" << 1 << 33;
 }
 
 void TestCircuitModel::deflection()
@@ -116,8 +130,9 @@ void TestCircuitModel::tasksOneAndTwoAddUpToTaskThree()
         for (int r2 : ohms) {
             const int u1 = circuit::deflectionFor(r1, r1 + r2);
             const int u2 = circuit::deflectionFor(r2, r1 + r2);
-            QVERIFY2(u1 + u2 == 200, qPrintable(QStringLiteral("R1=%1 R2=%2: %3 + %4")
-                                                    .arg(r1).arg(r2).arg(u1).arg(u2)));
+            QVERIFY2(
+                u1 + u2 == 200,
+                qPrintable(QStringLiteral("R1=%1 R2=%2: %3 + %4").arg(r1).arg(r2).arg(u1).arg(u2)));
             QCOMPARE(circuit::deflectionFor(r1 + r2, r1 + r2), 200);
         }
     }

@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+namespace
+{
 struct RecordingHost : NeedleHost {
     int left = 250;
     std::vector<int> steps; // offsets shown during each wait

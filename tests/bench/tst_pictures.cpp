@@ -8,7 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
+namespace
+{
 QByteArray bytesOf(Picture p)
 {
     QFile f(PictureSet::resourcePath(p));
@@ -290,8 +291,9 @@ void TestPictures::corruptedBytesNeverCrash()
     // Damage the header on some seeds and the image data on the others.
     const int flips = 1 + int(rng.bounded(8));
     for (int i = 0; i < flips; ++i) {
-        const qsizetype at = seed % 3 == 0 ? qsizetype(rng.bounded(int(std::min<qsizetype>(40, bytes.size()))))
-                                           : qsizetype(rng.bounded(int(bytes.size())));
+        const qsizetype at =
+            seed % 3 == 0 ? qsizetype(rng.bounded(int(std::min<qsizetype>(40, bytes.size()))))
+                          : qsizetype(rng.bounded(int(bytes.size())));
         bytes[at] = char(rng.bounded(256));
     }
     QString error;

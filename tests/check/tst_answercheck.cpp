@@ -73,23 +73,57 @@ void TestAnswerCheck::verdict_data()
     QTest::addColumn<QString>("range");
     QTest::addColumn<int>("deflection");
     QTest::addColumn<bool>("correct");
-    QTest::newRow("exact") << "0,25" << "5" << "10" << 100 << true;
-    QTest::newRow("within band") << "0,25" << "5,05" << "10" << 100 << true;
-    QTest::newRow("band's upper edge") << "0,25" << "4,9" << "10" << 100 << true;
-    QTest::newRow("band's lower edge") << "0,25" << "5,1" << "10" << 100 << true;
-    QTest::newRow("just outside above") << "0,25" << "5,11" << "10" << 100 << false;
-    QTest::newRow("just outside below") << "0,25" << "4,89" << "10" << 100 << false;
-    QTest::newRow("too far") << "0,25" << "5,2" << "10" << 100 << false;
-    QTest::newRow("3,35 for 67") << "0,25" << "3,35" << "10" << 67 << true;
-    QTest::newRow("3,4 for 67") << "0,25" << "3,4" << "10" << 67 << true;
-    QTest::newRow("full scale") << "0,25" << "10" << "10" << 200 << true;
-    QTest::newRow("zero") << "0,25" << "0" << "10" << 0 << true;
-    QTest::newRow("division 0,250") << "0,250" << "5" << "10" << 100 << false;
-    QTest::newRow("division ,25") << ",25" << "5" << "10" << 100 << false;
-    QTest::newRow("division 0,3") << "0,3" << "5" << "10" << 100 << false;
-    QTest::newRow("range 10,0") << "0,25" << "5" << "10,0" << 100 << false;
-    QTest::newRow("range 010") << "0,25" << "5" << "010" << 100 << false;
-    QTest::newRow("range empty") << "0,25" << "5" << "" << 100 << false;
+    QTest::newRow("exact") << "0,25"
+                           << "5"
+                           << "10" << 100 << true;
+    QTest::newRow("within band") << "0,25"
+                                 << "5,05"
+                                 << "10" << 100 << true;
+    QTest::newRow("band's upper edge") << "0,25"
+                                       << "4,9"
+                                       << "10" << 100 << true;
+    QTest::newRow("band's lower edge") << "0,25"
+                                       << "5,1"
+                                       << "10" << 100 << true;
+    QTest::newRow("just outside above") << "0,25"
+                                        << "5,11"
+                                        << "10" << 100 << false;
+    QTest::newRow("just outside below") << "0,25"
+                                        << "4,89"
+                                        << "10" << 100 << false;
+    QTest::newRow("too far") << "0,25"
+                             << "5,2"
+                             << "10" << 100 << false;
+    QTest::newRow("3,35 for 67") << "0,25"
+                                 << "3,35"
+                                 << "10" << 67 << true;
+    QTest::newRow("3,4 for 67") << "0,25"
+                                << "3,4"
+                                << "10" << 67 << true;
+    QTest::newRow("full scale") << "0,25"
+                                << "10"
+                                << "10" << 200 << true;
+    QTest::newRow("zero") << "0,25"
+                          << "0"
+                          << "10" << 0 << true;
+    QTest::newRow("division 0,250") << "0,250"
+                                    << "5"
+                                    << "10" << 100 << false;
+    QTest::newRow("division ,25") << ",25"
+                                  << "5"
+                                  << "10" << 100 << false;
+    QTest::newRow("division 0,3") << "0,3"
+                                  << "5"
+                                  << "10" << 100 << false;
+    QTest::newRow("range 10,0") << "0,25"
+                                << "5"
+                                << "10,0" << 100 << false;
+    QTest::newRow("range 010") << "0,25"
+                               << "5"
+                               << "010" << 100 << false;
+    QTest::newRow("range empty") << "0,25"
+                                 << "5"
+                                 << "" << 100 << false;
 }
 
 void TestAnswerCheck::verdict()
@@ -120,8 +154,8 @@ void TestAnswerCheck::bandOverEveryDeflection()
     QFETCH(int, deflection);
     const double expected = answer::expectedVolts(deflection);
     const int hundredths = deflection * 5;
-    for (const auto &[offset, right] : {std::pair{10, true}, std::pair{-10, true},
-                                        std::pair{11, false}, std::pair{-11, false}}) {
+    for (const auto &[offset, right] :
+         {std::pair{10, true}, std::pair{-10, true}, std::pair{11, false}, std::pair{-11, false}}) {
         const int h = hundredths + offset;
         if (h < 0)
             continue;
@@ -143,8 +177,8 @@ void TestAnswerCheck::readsTheTextItself()
     const struct {
         const char *text;
         long double value;
-    } cases[] = {{"4,3", 4.3L}, {"0,1", 0.1L}, {",05", 0.05L}, {"6,65", 6.65L},
-                 {"10,", 10.0L}, {"0004,40", 4.4L}};
+    } cases[] = {{"4,3", 4.3L},   {"0,1", 0.1L},  {",05", 0.05L},
+                 {"6,65", 6.65L}, {"10,", 10.0L}, {"0004,40", 4.4L}};
     for (const auto &c : cases) {
         const auto value = answer::parseDecimal(c.text);
         QVERIFY(value);
@@ -170,7 +204,8 @@ void TestAnswerCheck::tooLargeIsNotANumber()
 void TestAnswerCheck::message()
 {
     QCOMPARE(answer::notANumberMessage(""), std::string("'' is not a valid floating point value."));
-    QCOMPARE(answer::notANumberMessage(","), std::string("',' is not a valid floating point value."));
+    QCOMPARE(answer::notANumberMessage(","),
+             std::string("',' is not a valid floating point value."));
 }
 
 void TestAnswerCheck::filter_data()

@@ -103,8 +103,8 @@ void TestScreens::procedureLayout()
     // The aim's text ends above the diagrams that share its area.
     auto *aim = w.get<QLabel>("Label9");
     QFontMetrics fm(aim->font());
-    const QRect textRect = fm.boundingRect(QRect(0, 0, aim->width(), 1000), Qt::TextWordWrap,
-                                           aim->text());
+    const QRect textRect =
+        fm.boundingRect(QRect(0, 0, aim->width(), 1000), Qt::TextWordWrap, aim->text());
     QVERIFY(aim->y() + textRect.height() <= 96);
 }
 

@@ -8,7 +8,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
-namespace {
+namespace
+{
 // xdpyinfo's "resolution: 96x96 dots per inch", from a connection opened now.
 QString resolutionLine(const QProcessEnvironment &env)
 {
@@ -51,8 +52,10 @@ void TestX11DisplayMode::changesModeAndBack_data()
     QTest::addColumn<QString>("startMode");
     QTest::addColumn<QString>("smallMode");
     // Both sizes exist at 60 and 75 Hz: the change must keep the refresh rate.
-    QTest::newRow("60 Hz") << "1280x1024" << "1024x768";
-    QTest::newRow("75 Hz") << "1280x1024_75" << "1024x768_75";
+    QTest::newRow("60 Hz") << "1280x1024"
+                           << "1024x768";
+    QTest::newRow("75 Hz") << "1280x1024_75"
+                           << "1024x768_75";
 }
 
 void TestX11DisplayMode::changesModeAndBack()
@@ -87,8 +90,9 @@ void TestX11DisplayMode::changesModeAndBack()
     QCOMPARE(small.crtc, QSize(1024, 768));
     QCOMPARE(small.screen, QSize(1024, 768)); // no panning area left around it
     QCOMPARE(small.modeName, smallMode);
-    QVERIFY2(qAbs(small.refresh - start.refresh) < 0.5,
-             qPrintable(QStringLiteral("%1 Hz became %2 Hz").arg(start.refresh).arg(small.refresh)));
+    QVERIFY2(
+        qAbs(small.refresh - start.refresh) < 0.5,
+        qPrintable(QStringLiteral("%1 Hz became %2 Hz").arg(start.refresh).arg(small.refresh)));
     QCOMPARE(small.depth, start.depth);
     QCOMPARE(xrandrCurrentSize(env), QSize(1024, 768));
     QCOMPARE(resolutionLine(env), dpi);
@@ -135,7 +139,8 @@ void TestX11DisplayMode::displayWithoutTheModeRunsOnUnchanged()
     START_X_SERVER(server);
     const QProcessEnvironment env = server.clientEnvironment();
     const QStringList sizes = xrandrModeSizes(env);
-    QVERIFY2(sizes.contains(QStringLiteral("1280x1024")) && sizes.contains(QStringLiteral("800x600")) &&
+    QVERIFY2(sizes.contains(QStringLiteral("1280x1024")) &&
+                 sizes.contains(QStringLiteral("800x600")) &&
                  !sizes.contains(QStringLiteral("1024x768")),
              qPrintable(sizes.join(QLatin1Char(' '))));
     XClient probe(server.displayName());

@@ -9,10 +9,11 @@
 #include <memory>
 #include <utility>
 
-namespace {
+namespace
+{
 constexpr QColor kGreen(0, 128, 0);
 constexpr QColor kRed(255, 0, 0);
-constexpr QPoint kImage1{8 + 352, 104 + 18}; // the title picture on P1
+constexpr QPoint kImage1{8 + 352, 104 + 18};           // the title picture on P1
 constexpr QRect kSumReset{8 + 656, 504 + 70, 193, 28}; // Button12
 
 // Width of the red digits of a resistance label.

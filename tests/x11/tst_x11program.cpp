@@ -9,7 +9,8 @@
 
 #include <csignal>
 
-namespace {
+namespace
+{
 enum class Moment { Idle, Sweep, MessageBox };
 enum class Ending { CloseButton, CloseBox };
 enum class Screen { Without1024x768, AlreadyAt1024x768 };
@@ -57,8 +58,7 @@ private:
     NeedleShape showBench(VoltlabProcess &app, XClient &probe);
 };
 
-bool TestX11Program::startAt1024x768(VoltlabProcess &app, const TestXServer &server,
-                                      XClient &probe)
+bool TestX11Program::startAt1024x768(VoltlabProcess &app, const TestXServer &server, XClient &probe)
 {
     if (!app.start()) {
         qWarning("cannot start %s", qPrintable(voltlabExecutable()));
@@ -214,9 +214,8 @@ void TestX11Program::displaysLeftAsTheyAre_data()
 void TestX11Program::displaysLeftAsTheyAre()
 {
     QFETCH(Screen, screen);
-    TestXServer server(screen == Screen::Without1024x768
-                           ? TestXServer::Kind::DummyWithout1024x768
-                           : TestXServer::Kind::Dummy);
+    TestXServer server(screen == Screen::Without1024x768 ? TestXServer::Kind::DummyWithout1024x768
+                                                         : TestXServer::Kind::Dummy);
     START_X_SERVER(server);
     const QProcessEnvironment env = server.clientEnvironment();
     XClient probe(server.displayName());

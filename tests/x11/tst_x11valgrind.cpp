@@ -11,7 +11,8 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-namespace {
+namespace
+{
 struct Frame {
     QString fn, obj, dir, file;
     int line = 0;
@@ -85,8 +86,7 @@ Memcheck readXml(const QString &path)
                     error->kind != QLatin1String("Leak_DefinitelyLost"))
                     r.errors.removeLast();
                 error = nullptr;
-            }
-            else if (name == u"stack" && error)
+            } else if (name == u"stack" && error)
                 frame = nullptr;
         }
     }
@@ -107,14 +107,17 @@ QString describe(const QList<MemError> &errors)
             frames += QStringLiteral("    %1 %2 %3\n")
                           .arg(f.ours() ? QStringLiteral("*") : QStringLiteral(" "),
                                f.fn.isEmpty() ? QStringLiteral("???") : f.fn,
-                               f.file.isEmpty() ? f.obj
-                                                : QStringLiteral("%1/%2:%3").arg(f.dir, f.file).arg(f.line));
+                               f.file.isEmpty()
+                                   ? f.obj
+                                   : QStringLiteral("%1/%2:%3").arg(f.dir, f.file).arg(f.line));
         }
-        s += QStringLiteral("%1: %2%3\n%4")
-                 .arg(e.kind, e.what,
-                      ours ? QString()
-                           : QStringLiteral(" (library only: a suppression belongs in voltlab.supp)"),
-                      frames);
+        s +=
+            QStringLiteral("%1: %2%3\n%4")
+                .arg(e.kind, e.what,
+                     ours
+                         ? QString()
+                         : QStringLiteral(" (library only: a suppression belongs in voltlab.supp)"),
+                     frames);
     }
     return s;
 }
@@ -143,15 +146,13 @@ void TestX11Valgrind::sessionHasNoMemoryErrors()
     const QString xml = dir.filePath(QStringLiteral("memcheck.xml"));
     VoltlabProcess app(server.clientEnvironment());
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start({valgrind, QStringLiteral("--tool=memcheck"),
-                       QStringLiteral("--error-exitcode=99"),
-                       QStringLiteral("--errors-for-leak-kinds=definite"),
-                       QStringLiteral("--leak-check=full"),
-                       QStringLiteral("--show-leak-kinds=definite"),
-                       QStringLiteral("--num-callers=40"),
-                       QStringLiteral("--child-silent-after-fork=yes"),
-                       QStringLiteral("--suppressions=") + suppressions,
-                       QStringLiteral("--xml=yes"), QStringLiteral("--xml-file=") + xml}));
+    QVERIFY(app.start(
+        {valgrind, QStringLiteral("--tool=memcheck"), QStringLiteral("--error-exitcode=99"),
+         QStringLiteral("--errors-for-leak-kinds=definite"), QStringLiteral("--leak-check=full"),
+         QStringLiteral("--show-leak-kinds=definite"), QStringLiteral("--num-callers=40"),
+         QStringLiteral("--child-silent-after-fork=yes"),
+         QStringLiteral("--suppressions=") + suppressions, QStringLiteral("--xml=yes"),
+         QStringLiteral("--xml-file=") + xml}));
     QVERIFY2(app.waitForWindow(240000), qPrintable(app.output()));
 
     // Each step waits for what it shows, so every handler runs under memcheck.
@@ -169,8 +170,8 @@ void TestX11Valgrind::sessionHasNoMemoryErrors()
     QVERIFY(app.click(form::kEdPok));
     QVERIFY(typeText(server.clientEnvironment(), QStringLiteral("3,35")));
     QVERIFY(app.click(form::kCheckButton));
-    QTRY_VERIFY_WITH_TIMEOUT(countColour(probe.grab(app.at(form::kVerdict)), QColor(255, 0, 0), 40) > 30,
-                             slow);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        countColour(probe.grab(app.at(form::kVerdict)), QColor(255, 0, 0), 40) > 30, slow);
     QVERIFY(app.click(form::kSwitch));
     QCOMPARE(needleAt(form::kNeedleBase), form::kNeedleBase);
     QVERIFY(app.click(form::taskButton(3)));
@@ -185,8 +186,9 @@ void TestX11Valgrind::sessionHasNoMemoryErrors()
     QVERIFY2(result.finished, qPrintable(app.output()));
     if (!result.errors.isEmpty())
         qWarning().noquote() << describe(result.errors);
-    QVERIFY2(result.errors.isEmpty(),
-             qPrintable(QStringLiteral("%1 memcheck error(s), listed above").arg(result.errors.size())));
+    QVERIFY2(
+        result.errors.isEmpty(),
+        qPrintable(QStringLiteral("%1 memcheck error(s), listed above").arg(result.errors.size())));
     QCOMPARE(app.exitCode(), 0); // 99 would be memcheck's verdict
 }
 

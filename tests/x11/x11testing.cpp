@@ -4,9 +4,9 @@
 #include <QColor>
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <QHash>
 #include <QRegularExpression>
+#include <QTest>
 #include <QtDebug>
 
 #include <X11/Xlib.h>
@@ -78,16 +78,15 @@ QImage XClient::grab(const QRect &area) const
         return {};
     const int screen = DefaultScreen(m_dpy);
     const ScreenMode now = mode();
-    const QRect clipped =
-        area.intersected(QRect(QPoint(0, 0), now.screen.isValid()
-                                                  ? now.screen
-                                                  : QSize(DisplayWidth(m_dpy, screen),
-                                                          DisplayHeight(m_dpy, screen))));
+    const QRect clipped = area.intersected(QRect(
+        QPoint(0, 0), now.screen.isValid()
+                          ? now.screen
+                          : QSize(DisplayWidth(m_dpy, screen), DisplayHeight(m_dpy, screen))));
     if (clipped.isEmpty())
         return {};
-    XImage *xi = XGetImage(m_dpy, RootWindow(m_dpy, screen), clipped.x(), clipped.y(),
-                           unsigned(clipped.width()), unsigned(clipped.height()), AllPlanes,
-                           ZPixmap);
+    XImage *xi =
+        XGetImage(m_dpy, RootWindow(m_dpy, screen), clipped.x(), clipped.y(),
+                  unsigned(clipped.width()), unsigned(clipped.height()), AllPlanes, ZPixmap);
     if (!xi)
         return {};
     QImage img(clipped.size(), QImage::Format_RGB32);
@@ -111,8 +110,8 @@ QImage XClient::grab(const QRect &area) const
                     }
                     return mask ? int(((p >> shift) & mask) * 255 / mask) : 0;
                 };
-                line[x] = qRgb(channel(xi->red_mask), channel(xi->green_mask),
-                               channel(xi->blue_mask));
+                line[x] =
+                    qRgb(channel(xi->red_mask), channel(xi->green_mask), channel(xi->blue_mask));
             }
         }
     }
@@ -172,16 +171,15 @@ bool xrandr(const QProcessEnvironment &env, const QStringList &args)
 bool xrandrSetMode(const QProcessEnvironment &env, const QString &output, const QString &mode)
 {
     return runTool(QStringLiteral("xrandr"),
-                   {QStringLiteral("--output"), output, QStringLiteral("--mode"), mode},
-                   env) == 0;
+                   {QStringLiteral("--output"), output, QStringLiteral("--mode"), mode}, env) == 0;
 }
 
 unsigned long findWindow(const QProcessEnvironment &env, const QString &titlePattern)
 {
     QByteArray out;
     if (runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 titlePattern},
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--name"), titlePattern},
                 env, &out) != 0)
         return 0;
     const QList<QByteArray> ids = out.trimmed().split('\n');
@@ -310,7 +308,8 @@ QString sourceDir()
     return QStringLiteral(VOLTLAB_SOURCE_DIR);
 }
 
-namespace {
+namespace
+{
 // The shape takes only the needle's solid pixels; where it is matched, a
 // margin allows for its soft edges blending into a lighter or darker dial.
 bool isSolid(QRgb p)
@@ -372,7 +371,8 @@ int needleLeft(const NeedleShape &shape, const QImage &band)
         long grey = 0;
         bool all = true;
         for (const QPoint &p : shape.dark) {
-            const QRgb px = p.y() < band.height() ? band.pixel(x0 + p.x(), p.y()) : qRgb(255, 255, 255);
+            const QRgb px =
+                p.y() < band.height() ? band.pixel(x0 + p.x(), p.y()) : qRgb(255, 255, 255);
             if (!isDark(px)) {
                 all = false;
                 break;
@@ -433,8 +433,8 @@ int countInk(const QImage &image, int threshold)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = image.pixel(x, y);
-            if (qMax(qAbs(qRed(p) - qRed(background)),
-                     qMax(qAbs(qGreen(p) - qGreen(background)), qAbs(qBlue(p) - qBlue(background)))) >
+            if (qMax(qAbs(qRed(p) - qRed(background)), qMax(qAbs(qGreen(p) - qGreen(background)),
+                                                            qAbs(qBlue(p) - qBlue(background)))) >
                 threshold)
                 ++n;
         }

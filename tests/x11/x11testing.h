@@ -24,10 +24,10 @@ struct _XDisplay;
 // The primary output's state as the server reports it right now.
 struct ScreenMode {
     bool valid = false;
-    QSize crtc;          // the mode shown on the primary output
-    QSize screen;        // the root window
-    double refresh = 0;  // Hz, of the shown mode
-    int depth = 0;       // of the root window
+    QSize crtc;         // the mode shown on the primary output
+    QSize screen;       // the root window
+    double refresh = 0; // Hz, of the shown mode
+    int depth = 0;      // of the root window
     QString modeName;
     unsigned long crtcTimestamp = 0; // moves on every mode set, even a redundant one
     QString outputName;
@@ -116,18 +116,25 @@ QString closeWindowHelper();
 QString sourceDir();
 
 // The main window's client-area places a test clicks or reads.
-namespace form {
+namespace form
+{
 inline const QString kTitle = QStringLiteral("Измерение напряжения");
 inline const QString kBoxTitle = QStringLiteral("^Voltlab$");
 constexpr QSize kClientSize{992, 669};
 constexpr QSize kOuterSize{1008, 707};
 
-constexpr QPoint kTitleButton{5 + 60, 632 + 12};       // Button4 "Заставка"
+constexpr QPoint kTitleButton{5 + 60, 632 + 12};        // Button4 "Заставка"
 constexpr QPoint kExperimentButton{277 + 60, 632 + 12}; // Button2 "Эксперимент"
 constexpr QPoint kCloseButton{840 + 60, 632 + 12};      // Button5 "Закрыть"
 constexpr QPoint kSwitch{64 + 32, 366 + 30};            // Img_vkl
-inline QPoint keyBox(int box, int n) { return {(box == 1 ? 672 : 848) + 30, 160 + 24 * (n - 1) + 8}; }
-inline QPoint taskButton(int task) { return {672 + 76, 16 + 32 * (task - 1) + 14}; }
+inline QPoint keyBox(int box, int n)
+{
+    return {(box == 1 ? 672 : 848) + 30, 160 + 24 * (n - 1) + 8};
+}
+inline QPoint taskButton(int task)
+{
+    return {672 + 76, 16 + 32 * (task - 1) + 14};
+}
 
 // The answer panel GroupBox4 sits at client (8,504).
 constexpr QPoint kEdCen{8 + 312 + 24, 504 + 7 + 13};
@@ -135,11 +142,17 @@ constexpr QPoint kEdPok{8 + 312 + 24, 504 + 39 + 13};
 constexpr QPoint kEdPred{8 + 312 + 24, 504 + 71 + 13};
 constexpr QPoint kCheckButton{8 + 440 + 76, 504 + 38 + 14}; // Button6 "Проверить"
 constexpr QPoint kResetButton{8 + 440 + 76, 504 + 70 + 14}; // Button7 "Сброс"
-inline QPoint transferButton(int task) { return {8 + 656 + 72 * (task - 1) + 24, 504 + 38 + 13}; }
+inline QPoint transferButton(int task)
+{
+    return {8 + 656 + 72 * (task - 1) + 24, 504 + 38 + 13};
+}
 // Inside Edit1..Edit3, clear of their frames.
-inline QRect sumField(int task) { return {8 + 656 + 72 * (task - 1) + 4, 504 + 7 + 4, 41, 18}; }
-constexpr QRect kVerdict{8 + 445, 504 + 10, 170, 24};        // Lbl_prav
-constexpr QRect kResistance1{8 + 142, 8 + 282, 70, 48};      // Lbl_Rm1 "10" / "5"
+inline QRect sumField(int task)
+{
+    return {8 + 656 + 72 * (task - 1) + 4, 504 + 7 + 4, 41, 18};
+}
+constexpr QRect kVerdict{8 + 445, 504 + 10, 170, 24};   // Lbl_prav
+constexpr QRect kResistance1{8 + 142, 8 + 282, 70, 48}; // Lbl_Rm1 "10" / "5"
 
 // The needle Img_str: client x = 8 + Left, rows 73..114; Left 250 is 0 V.
 constexpr int kNeedleBase = 250;

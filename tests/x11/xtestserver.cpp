@@ -10,7 +10,8 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-namespace {
+namespace
+{
 
 bool writeFile(const QString &path, const QByteArray &data)
 {
