@@ -278,13 +278,8 @@ void TestAnswerPanel::wholeCourseOfThreeTasks()
 {
     Window w;
     w.click("Button2");
-    const struct {
-        const char *taskButton, *reading, *transfer, *field;
-    } course[] = {{nullptr, "5", "Button11", "Edit1"},
-                  {"Button9", "5", "Button13", "Edit2"},
-                  {"Button10", "10", "Button14", "Edit3"}};
     int n = 0;
-    for (const auto &c : course) {
+    for (const CourseStep &c : kCourse) {
         if (c.taskButton)
             w.click(c.taskButton);
         w.answer("0,25", c.reading, "10");

@@ -52,6 +52,15 @@ struct Window {
     QRgb bench(int x, int y) const;
 };
 
+// The usual course with no plugs: each task's button (none for the first),
+// its right reading, its transfer button and the sum-row field it fills.
+struct CourseStep {
+    const char *taskButton, *reading, *transfer, *field;
+};
+inline constexpr CourseStep kCourse[] = {{nullptr, "5", "Button11", "Edit1"},
+                                         {"Button9", "5", "Button13", "Edit2"},
+                                         {"Button10", "10", "Button14", "Edit3"}};
+
 // What a modal box said before the test dismissed it.
 struct SeenBox {
     QString text, title;
