@@ -51,8 +51,8 @@ public:
     void FormCreate();
     void FormDestroy();
     // Builds the procedure and experiment screens and draws the bench; runs by
-    // itself right after the first paint, or earlier when a screen or a handler
-    // of theirs is asked for.
+    // itself right after the first paint, or earlier when one of those screens
+    // is asked for. The bench and answer handlers exist only after it.
     void completeStartup();
     bool isReady() const { return m_ready; }
 

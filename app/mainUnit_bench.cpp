@@ -43,7 +43,6 @@ void TForm1::connectHandlers()
 
 void TForm1::reostat()
 {
-    completeStartup();
     circuit::compute(m_state);
     m_bench.Lbl_Rm1->setText(QString::number(m_state.R1));
     m_bench.Lbl_Rm1->adjustSize();
@@ -53,7 +52,6 @@ void TForm1::reostat()
 
 void TForm1::paint_st()
 {
-    completeStartup();
     bench::paintBench(m_state, m_pics, m_osn, m_shema);
     m_bench.Img_osn->surfaceChanged();
     m_bench.Img_shema->surfaceChanged();
@@ -62,7 +60,6 @@ void TForm1::paint_st()
 
 void TForm1::Img_vklClick()
 {
-    completeStartup();
     if (m_state.switch_on == 1) {
         m_answers.Button7->click();
         m_state.switch_on = 0;
@@ -75,7 +72,6 @@ void TForm1::Img_vklClick()
 
 void TForm1::ampermetr()
 {
-    completeStartup();
     ++m_sweepDepth;
     m_inputHold.hold();
     needle::sweep(m_state, *this);
@@ -112,7 +108,6 @@ void TForm1::waitStep()
 
 void TForm1::keyMouseUp(int box, int n)
 {
-    completeStartup();
     KeyBox *clicked = m_bench.keyBox(box, n);
     bool allIn = true;
     for (int k = 1; k <= 4; ++k)
@@ -131,7 +126,6 @@ void TForm1::keyMouseUp(int box, int n)
 
 void TForm1::chooseTask(int n)
 {
-    completeStartup();
     m_state.task = n;
     m_state.switch_on = 0;
     paint_st();

@@ -23,7 +23,6 @@ void setVerdict(QLabel *label, const QColor &colour, const QString &text)
 
 void TForm1::Button6Click()
 {
-    completeStartup();
     const double expected = answer::expectedVolts(m_state.deflection);
     const QString readingText = m_answers.Ed_pok->text();
     const auto reading = answer::parseDecimal(readingText.toStdString());
@@ -44,7 +43,6 @@ void TForm1::Button6Click()
 
 void TForm1::Button7Click()
 {
-    completeStartup();
     m_answers.Ed_cen->clear();
     m_answers.Ed_pok->clear();
     m_answers.Ed_pred->clear();
@@ -55,7 +53,6 @@ void TForm1::Button7Click()
 
 void TForm1::transfer(int task)
 {
-    completeStartup();
     m_answers.sumField(task)->setText(m_answers.Ed_pok->text());
     m_answers.transferButton(task)->setEnabled(false);
     // Repeated right checks can take the count past 3 before a transfer.
@@ -67,7 +64,6 @@ void TForm1::transfer(int task)
 
 void TForm1::Button12Click()
 {
-    completeStartup();
     for (int t = 1; t <= 3; ++t) {
         m_answers.sumField(t)->clear();
         m_answers.transferButton(t)->setEnabled(false);

@@ -13,12 +13,6 @@
 namespace
 {
 
-QString envOr(const char *name, const QString &fallback)
-{
-    const QString value = qEnvironmentVariable(name);
-    return value.isEmpty() ? fallback : value;
-}
-
 // A program named in an entry: a full path as it stands, a bare name on PATH.
 QString resolve(const QString &program)
 {
@@ -74,18 +68,11 @@ QStringList SystemCalculator::candidates()
 
 QStringList SystemCalculator::applicationDirs()
 {
-    const QString home = envOr("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
-    QStringList dirs{home};
-    dirs += envOr("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"))
-                .split(u':', Qt::SkipEmptyParts);
-    QStringList out;
-    for (const QString &d : dirs) {
-        // Relative entries are invalid in the base directory specification.
-        if (QDir::isAbsolutePath(d))
-            out << QDir::cleanPath(d + QStringLiteral("/applications"));
-    }
-    out.removeDuplicates();
-    return out;
+    QStringList dirs = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    // Qt drops relative XDG_DATA_DIRS entries but keeps a relative XDG_DATA_HOME,
+    // which would be looked up from wherever the program was started.
+    dirs.removeIf([](const QString &d) { return QDir::isRelativePath(d); });
+    return dirs;
 }
 
 QStringList SystemCalculator::find()

@@ -221,7 +221,11 @@ std::optional<X11Layout> X11Layout::parse(const std::string &text)
     return l;
 }
 
-std::optional<X11Rect> x11PrimaryGeometry(Display *dpy)
+namespace
+{
+// Where the primary output stands, and its size once changed to width × height
+// where it has that mode (as it is when width is 0).
+std::optional<X11Rect> primaryRect(Display *dpy, int width, int height)
 {
     Resources res = resources(dpy);
     if (!res)
@@ -230,21 +234,20 @@ std::optional<X11Rect> x11PrimaryGeometry(Display *dpy)
     CrtcInfo crtc = out ? crtcInfo(dpy, res.get(), out->crtc) : CrtcInfo(nullptr, XRRFreeCrtcInfo);
     if (!crtc || crtc->mode == None)
         return std::nullopt;
+    if (width > 0 && modeFor(res.get(), *out, width, height, crtc->rotation, 0.0))
+        return X11Rect{crtc->x, crtc->y, width, height};
     return X11Rect{crtc->x, crtc->y, int(crtc->width), int(crtc->height)};
+}
+} // namespace
+
+std::optional<X11Rect> x11PrimaryGeometry(Display *dpy)
+{
+    return primaryRect(dpy, 0, 0);
 }
 
 std::optional<X11Rect> x11PrimaryAfterChange(Display *dpy, int width, int height)
 {
-    Resources res = resources(dpy);
-    if (!res)
-        return std::nullopt;
-    OutputInfo out = primaryOutput(dpy, res.get());
-    CrtcInfo crtc = out ? crtcInfo(dpy, res.get(), out->crtc) : CrtcInfo(nullptr, XRRFreeCrtcInfo);
-    if (!crtc || crtc->mode == None)
-        return std::nullopt;
-    if (modeFor(res.get(), *out, width, height, crtc->rotation, 0.0))
-        return X11Rect{crtc->x, crtc->y, width, height};
-    return X11Rect{crtc->x, crtc->y, int(crtc->width), int(crtc->height)};
+    return primaryRect(dpy, width, height);
 }
 
 bool x11ChangePrimary(Display *dpy, int width, int height,

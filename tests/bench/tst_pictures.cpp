@@ -3,6 +3,7 @@
 // decoders turn damaged bytes into an error rather than a crash.
 #include "bench/pictures.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -16,6 +17,23 @@ QByteArray bytesOf(Picture p)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// Writes the whole set into dir with one picture cut in half, or left out.
+bool writeSetWithBroken(const QString &dir, Picture broken, bool missing)
+{
+    for (int i = 0; i < kPictureCount; ++i) {
+        const auto p = static_cast<Picture>(i);
+        if (p == broken && missing)
+            continue;
+        QByteArray bytes = bytesOf(p);
+        if (p == broken)
+            bytes.truncate(bytes.size() / 2);
+        QFile out(QDir(dir).filePath(PictureSet::fileName(p)));
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+            return false;
+    }
+    return true;
 }
 
 bool isJpegName(Picture p)
@@ -143,17 +161,7 @@ void TestPictures::brokenPictureIsNamed()
     QFETCH(bool, missing);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (int i = 0; i < kPictureCount; ++i) {
-        const auto p = static_cast<Picture>(i);
-        if (p == picture && missing)
-            continue;
-        QByteArray bytes = bytesOf(p);
-        if (p == picture)
-            bytes.truncate(bytes.size() / 2);
-        QFile out(dir.filePath(PictureSet::fileName(p)));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
+    QVERIFY(writeSetWithBroken(dir.path(), picture, missing));
     PictureSet set;
     QString error;
     QVERIFY(!set.load(&error, dir.path()));
@@ -164,15 +172,7 @@ void TestPictures::laterPicturesDecodeWhenAskedFor()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    for (int i = 0; i < kPictureCount; ++i) {
-        const auto p = static_cast<Picture>(i);
-        QByteArray bytes = bytesOf(p);
-        if (p == Picture::Img_sh2)
-            bytes.truncate(bytes.size() / 2);
-        QFile out(dir.filePath(PictureSet::fileName(p)));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(bytes);
-    }
+    QVERIFY(writeSetWithBroken(dir.path(), Picture::Img_sh2, false));
     PictureSet set;
     QString error;
     QVERIFY2(set.loadFirst(&error, {Picture::Image1, Picture::Image2}, dir.path()),
