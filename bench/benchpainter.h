@@ -5,7 +5,10 @@
 #include "bench/pictures.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QSize>
+
+#include <optional>
 
 namespace bench
 {
@@ -19,6 +22,13 @@ QImage makeSurface(QSize logical, qreal devicePixelRatio);
 
 // Redraws the whole bench and the schematic from the switch, the keys and the task.
 void paintBench(const BenchState &s, const PictureSet &pics, QImage &osn, QImage &shema);
+
+// Draws a picture of the set at its natural size with its top-left corner at
+// `at`, its clear pixels left out, as QPainter::drawImage would. On a surface of
+// ratio 1 it writes the pixels itself; otherwise it draws through `painter`,
+// opening it on the surface when needed (and closing it before writing pixels).
+void drawPicture(QImage &surface, QPoint at, const PictureSet &pics, Picture which,
+                 std::optional<QPainter> &painter);
 
 // Where the plug of key n of box g is drawn.
 int plugX(int box, int n);

@@ -2,6 +2,7 @@
 #include "bench/pictures.h"
 
 #include <QFile>
+#include <QList>
 
 #include <algorithm>
 #include <array>
@@ -157,35 +158,60 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
     if (DGifSavedExtensionToGCB(gif.get(), 0, &gcb) != GIF_OK)
         gcb.TransparentColor = NO_TRANSPARENT_COLOR;
 
-    // Alpha is 0 or 255 only, so the premultiplied words equal the plain ones;
-    // premultiplied is what the raster engine blends fastest.
-    QImage image(gif->SWidth, gif->SHeight, QImage::Format_ARGB32_Premultiplied);
+    // Kept as palette indices, a quarter of the memory of 32-bit pixels; the
+    // bench draws them through the palette itself (bench::drawPicture) and Qt
+    // reads them anywhere else. The transparent entry is the only clear one.
+    const int count = std::min(map->ColorCount, 256);
+    const int transparent =
+        gcb.TransparentColor >= 0 && gcb.TransparentColor < 256 ? gcb.TransparentColor : -1;
+    // A transparent index past the palette still means clear; any other index
+    // past it is damage.
+    std::array<bool, 256> valid{};
+    QList<QRgb> colours(std::max(count, transparent + 1), qRgba(0, 0, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        colours[i] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
+        valid[size_t(i)] = true;
+    }
+    if (transparent >= 0) {
+        colours[transparent] = qRgba(0, 0, 0, 0);
+        valid[size_t(transparent)] = true;
+    }
+
+    // The frame clipped to the screen once, not per pixel.
+    const int x0 = std::max(0, desc.Left), x1 = std::min(gif->SWidth, desc.Left + desc.Width);
+    const int y0 = std::max(0, desc.Top), y1 = std::min(gif->SHeight, desc.Top + desc.Height);
+    // Where the frame leaves the screen uncovered, it shows clear, or white
+    // when the picture has no clear entry.
+    int background = transparent;
+    if (x0 > 0 || y0 > 0 || x1 < gif->SWidth || y1 < gif->SHeight) {
+        if (background < 0)
+            background = int(colours.indexOf(qRgb(255, 255, 255)));
+        if (background < 0 && colours.size() < 256) {
+            background = int(colours.size());
+            colours.append(qRgb(255, 255, 255));
+        }
+        if (background < 0) {
+            setError(error, QStringLiteral("GIF: frame smaller than the picture"));
+            return {};
+        }
+    }
+
+    QImage image(gif->SWidth, gif->SHeight, QImage::Format_Indexed8);
     if (image.isNull()) {
         setError(error, QStringLiteral("GIF: out of memory"));
         return {};
     }
-    image.fill(gcb.TransparentColor != NO_TRANSPARENT_COLOR ? qRgba(0, 0, 0, 0)
-                                                            : qRgb(255, 255, 255));
-    // One word per palette index; indices past the table are marked so a single
-    // test per pixel catches them.
-    constexpr quint32 kBadIndex = 0x00ffffffu; // not premultiplied, so never a real colour
-    std::array<quint32, 256> colours;
-    colours.fill(kBadIndex);
-    for (int i = 0; i < std::min(map->ColorCount, 256); ++i)
-        colours[size_t(i)] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
-    if (gcb.TransparentColor >= 0 && gcb.TransparentColor < 256)
-        colours[size_t(gcb.TransparentColor)] = 0;
-    // The frame clipped to the screen once, not per pixel.
-    const int x0 = std::max(0, desc.Left), x1 = std::min(image.width(), desc.Left + desc.Width);
-    const int y0 = std::max(0, desc.Top), y1 = std::min(image.height(), desc.Top + desc.Height);
-    quint32 bad = 0;
+    image.setColorTable(colours);
+    if (background >= 0)
+        image.fill(uint(background));
+    bool bad = false;
     for (int sy = y0; sy < y1; ++sy) {
-        auto *line = reinterpret_cast<quint32 *>(image.scanLine(sy));
+        uchar *line = image.scanLine(sy);
         const GifByteType *raster = frame.RasterBits + qsizetype(sy - desc.Top) * desc.Width;
         for (int sx = x0; sx < x1; ++sx) {
-            const quint32 c = colours[raster[sx - desc.Left]];
-            bad |= c == kBadIndex;
-            line[sx] = c;
+            const GifByteType index = raster[sx - desc.Left];
+            bad |= !valid[index];
+            line[sx] = index;
         }
     }
     if (bad) {
@@ -193,6 +219,33 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
         return {};
     }
     return image;
+}
+
+std::vector<OpaqueRun> findOpaqueRuns(const QImage &picture)
+{
+    std::vector<OpaqueRun> runs;
+    if (picture.format() != QImage::Format_Indexed8 || picture.width() > 0xffff ||
+        picture.height() > 0xffff)
+        return runs;
+    std::array<bool, 256> opaque{};
+    const QList<QRgb> colours = picture.colorTable();
+    for (qsizetype i = 0; i < colours.size() && i < 256; ++i)
+        opaque[size_t(i)] = qAlpha(colours[i]) == 255;
+    for (int y = 0; y < picture.height(); ++y) {
+        const uchar *line = picture.constScanLine(y);
+        for (int x = 0; x < picture.width();) {
+            if (!opaque[line[x]]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < picture.width() && opaque[line[x]])
+                ++x;
+            runs.push_back({std::uint16_t(y), std::uint16_t(start), std::uint16_t(x - start)});
+        }
+    }
+    runs.shrink_to_fit();
+    return runs;
 }
 
 const char *PictureSet::name(Picture p)
@@ -237,6 +290,7 @@ bool PictureSet::decode(int i, QString *error) const
                  QStringLiteral("Picture %1 cannot be read: %2").arg(QLatin1String(name(p)), why));
         return false;
     }
+    m_runs[size_t(i)] = findOpaqueRuns(image);
     m_images[size_t(i)] = image;
     return true;
 }

@@ -6,7 +6,9 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 // The fourteen built-in pictures, named as on the form.
 enum class Picture {
@@ -32,8 +34,17 @@ constexpr int kPictureCount = 14;
 // never crash on truncated or corrupted bytes.
 // The result is RGB32.
 QImage decodeJpeg(const QByteArray &bytes, QString *error);
-// A GIF's transparent palette entry becomes alpha 0; the result is premultiplied ARGB32.
+// The result is Indexed8: one byte per pixel through the GIF's palette, whose
+// transparent entry becomes the one with alpha 0.
 QImage decodeGif(const QByteArray &bytes, QString *error);
+
+// A row's stretch of opaque pixels in a palette picture.
+struct OpaqueRun {
+    std::uint16_t y, x, length;
+};
+// The opaque runs of a palette (Indexed8) picture, row by row and left to
+// right: what drawing it over a surface has to copy. Empty for other formats.
+std::vector<OpaqueRun> findOpaqueRuns(const QImage &picture);
 
 class PictureSet
 {
@@ -49,6 +60,11 @@ public:
     bool loadRemaining(QString *error) const;
     // A picture not decoded yet is a null image.
     const QImage &get(Picture p) const { return m_images[static_cast<int>(p)]; }
+    // The opaque runs of a palette picture, found once when it is decoded.
+    const std::vector<OpaqueRun> &opaqueRuns(Picture p) const
+    {
+        return m_runs[static_cast<int>(p)];
+    }
 
     static const char *name(Picture p);
     static QString fileName(Picture p);
@@ -59,4 +75,5 @@ private:
 
     QString m_folder = QStringLiteral(":/pictures");
     mutable std::array<QImage, kPictureCount> m_images;
+    mutable std::array<std::vector<OpaqueRun>, kPictureCount> m_runs;
 };

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/surfaceview.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <cstring>
+#include <vector>
 
 SurfaceView::SurfaceView(const QImage *surface, bool whiteTransparent, QWidget *parent)
     : QWidget(parent), m_surface(surface), m_whiteTransparent(whiteTransparent)
@@ -13,36 +17,97 @@ SurfaceView::SurfaceView(const QImage *surface, bool whiteTransparent, QWidget *
 void SurfaceView::surfaceChanged()
 {
     if (m_whiteTransparent) {
-        const QImage &src = *m_surface;
-        if (m_masked.size() != src.size() ||
-            m_masked.format() != QImage::Format_ARGB32_Premultiplied) {
-            m_masked = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
-        }
-        m_masked.setDevicePixelRatio(src.devicePixelRatio());
-        // The surface is opaque RGB32 (top byte 0xff), which premultiplied ARGB32
-        // holds word for word; only white becomes fully clear.
-        const QImage rgb =
-            src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
-        const int w = rgb.width();
-        const int h = rgb.height();
-        const qsizetype srcStride = rgb.bytesPerLine();
-        const qsizetype dstStride = m_masked.bytesPerLine();
-        const uchar *from = rgb.constBits();
-        uchar *to = m_masked.bits();
-        for (int y = 0; y < h; ++y) {
-            const auto *in = reinterpret_cast<const quint32 *>(from + y * srcStride);
-            auto *out = reinterpret_cast<quint32 *>(to + y * dstStride);
-            for (int x = 0; x < w; ++x) {
-                const quint32 c = in[x] | 0xff000000u;
-                out[x] = c == 0xffffffffu ? 0u : c; // a select, so it vectorizes
-            }
+        if (m_surface->devicePixelRatio() == 1.0 && m_surface->format() == QImage::Format_RGB32) {
+            m_masked = QImage();
+            findDrawn();
+        } else {
+            m_drawn = QRegion();
+            makeSeeThroughCopy();
         }
     }
     update();
 }
 
-void SurfaceView::paintEvent(QPaintEvent *)
+namespace
+{
+bool isWhite(quint32 rgb32)
+{
+    return (rgb32 | 0xff000000u) == 0xffffffffu;
+}
+} // namespace
+
+// The runs of non-white pixels, row by row, are already the sorted, banded
+// rectangles a region is made of.
+void SurfaceView::findDrawn()
+{
+    const QImage &src = *m_surface;
+    std::vector<QRect> runs;
+    const int w = src.width();
+    for (int y = 0; y < src.height(); ++y) {
+        const auto *line = reinterpret_cast<const quint32 *>(src.constScanLine(y));
+        int x = 0;
+        while (x < w) {
+            // Four white pixels at a time: most of a schematic is white.
+            while (x + 4 <= w) {
+                quint64 a, b;
+                std::memcpy(&a, line + x, 8);
+                std::memcpy(&b, line + x + 2, 8);
+                if ((a & b) != ~0ull)
+                    break;
+                x += 4;
+            }
+            while (x < w && isWhite(line[x]))
+                ++x;
+            if (x >= w)
+                break;
+            const int start = x;
+            while (x < w && !isWhite(line[x]))
+                ++x;
+            runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    m_drawn.setRects(runs.data(), int(runs.size()));
+}
+
+void SurfaceView::makeSeeThroughCopy()
+{
+    const QImage &src = *m_surface;
+    if (m_masked.size() != src.size() || m_masked.format() != QImage::Format_ARGB32_Premultiplied) {
+        m_masked = QImage(src.size(), QImage::Format_ARGB32_Premultiplied);
+    }
+    m_masked.setDevicePixelRatio(src.devicePixelRatio());
+    // The surface is opaque RGB32 (top byte 0xff), which premultiplied ARGB32
+    // holds word for word; only white becomes fully clear.
+    const QImage rgb =
+        src.format() == QImage::Format_RGB32 ? src : src.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width();
+    const int h = rgb.height();
+    const qsizetype srcStride = rgb.bytesPerLine();
+    const qsizetype dstStride = m_masked.bytesPerLine();
+    const uchar *from = rgb.constBits();
+    uchar *to = m_masked.bits();
+    for (int y = 0; y < h; ++y) {
+        const auto *in = reinterpret_cast<const quint32 *>(from + y * srcStride);
+        auto *out = reinterpret_cast<quint32 *>(to + y * dstStride);
+        for (int x = 0; x < w; ++x) {
+            const quint32 c = in[x] | 0xff000000u;
+            out[x] = c == 0xffffffffu ? 0u : c; // a select, so it vectorizes
+        }
+    }
+}
+
+void SurfaceView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
-    p.drawImage(QPoint(0, 0), shown());
+    if (!m_whiteTransparent) {
+        p.drawImage(QPoint(0, 0), *m_surface);
+    } else if (!m_masked.isNull()) {
+        p.drawImage(QPoint(0, 0), m_masked);
+    } else {
+        const QRegion clip = m_drawn & event->region();
+        if (clip.isEmpty())
+            return;
+        p.setClipRegion(clip);
+        p.drawImage(QPoint(0, 0), *m_surface);
+    }
 }

@@ -3,11 +3,11 @@
 
 #include "platform/fonts.h"
 #include "platform/layout.h"
+#include "screens/pictureview.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 #include <QStringList>
 
 const char *const kAimText =
@@ -46,13 +46,12 @@ protected:
     }
 };
 
-QLabel *picture(QWidget *parent, const char *name, const QImage &image, QPoint at)
+PictureView *picture(QWidget *parent, const char *name, const QImage &image, QPoint at)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setPixmap(QPixmap::fromImage(image));
-    l->setGeometry(QRect(at, image.size()));
-    return l;
+    auto *v = new PictureView(image, parent);
+    v->setObjectName(QLatin1String(name));
+    v->setGeometry(QRect(at, image.size()));
+    return v;
 }
 
 QLabel *text(QWidget *parent, const char *name, const QString &s, QRect geometry, const QFont &font)

@@ -5,6 +5,10 @@
 #include "bench/benchpainter.h"
 #include "bench/surfaceview.h"
 
+#include <QPainter>
+
+#include <optional>
+
 namespace
 {
 const QRgb silver = 0xc0c0c0;
@@ -37,6 +41,8 @@ private slots:
     void leadsAndDots();
     void plugs();
     void lampAndSwitch();
+    void picturesDrawAsQtDrawsThem_data();
+    void picturesDrawAsQtDrawsThem();
     void schematicSeeThrough();
     void benchReadyOnEarlyNavigation();
     void redrawLeavesNothingBehind();
@@ -159,25 +165,69 @@ void TestBenchPicture::lampAndSwitch()
     QVERIFY(regionIs(w, pics.get(Picture::Img_vk1), {30, 332}, {10, 10, 80, 40}));
 }
 
+void TestBenchPicture::picturesDrawAsQtDrawsThem_data()
+{
+    QTest::addColumn<int>("picture");
+    QTest::addColumn<QPoint>("at");
+    QTest::addColumn<int>("format");
+    const QPoint places[] = {{30, 332}, {0, 0}, {-7, -5}, {600, 440}, {-300, 100}, {700, 0}};
+    for (int i = 0; i < kPictureCount; ++i)
+        for (QPoint at : places)
+            for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+                QTest::addRow("%s at %d,%d, %s", PictureSet::name(static_cast<Picture>(i)), at.x(),
+                              at.y(), f == QImage::Format_RGB32 ? "RGB32" : "ARGB32PM")
+                    << i << at << int(f);
+}
+
+// The bench writes the pictures' pixels itself; what it writes is what Qt
+// draws from the 32-bit pictures, clipped at every edge.
+void TestBenchPicture::picturesDrawAsQtDrawsThem()
+{
+    QFETCH(int, picture);
+    QFETCH(QPoint, at);
+    QFETCH(int, format);
+    const auto which = static_cast<Picture>(picture);
+    const QImage &pic = testPictures().get(which);
+    QImage before(bench::kOsnSize, QImage::Format(format));
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            before.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+
+    QImage mine = before.copy();
+    std::optional<QPainter> painter;
+    bench::drawPicture(mine, at, testPictures(), which, painter);
+    painter.reset();
+
+    QImage qt = before.copy();
+    QPainter p(&qt);
+    p.drawImage(at, pic.convertToFormat(pic.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32));
+    p.end();
+    QCOMPARE(mine, qt);
+}
+
 void TestBenchPicture::schematicSeeThrough()
 {
     Window w;
     w.click("Button2");
     auto *view = w.get<SurfaceView>("Img_shema");
-    const QImage shown = view->grab().toImage();
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QColor face = w.get("P3")->palette().color(QPalette::Window);
-    // Right of the 302-px diagram the surface is white, so the panel shows through.
-    QCOMPARE(shown.pixelColor(int(306 * shown.devicePixelRatio()), 20), face);
     QVERIFY(face != QColor(Qt::white));
-    // The diagram's own lines are there.
+    // Every white pixel of the surface shows the panel, every other one itself.
     const QImage &surface = w.form->shemaSurface();
+    QCOMPARE(shown.size(), surface.size());
     int drawn = 0;
     for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            if ((surface.pixel(x, y) & 0xffffff) != white) {
+        for (int x = 0; x < surface.width(); ++x) {
+            const QRgb own = surface.pixel(x, y);
+            if ((own & 0xffffff) == white) {
+                QCOMPARE(shown.pixel(x, y), face.rgb());
+            } else {
                 ++drawn;
-                QCOMPARE(view->shown().pixel(x, y), surface.pixel(x, y));
+                QCOMPARE(shown.pixel(x, y), own);
             }
+        }
     QVERIFY(drawn > 200);
 }
 
@@ -197,12 +247,13 @@ void TestBenchPicture::benchReadyOnEarlyNavigation()
     Window settled;
     QCOMPARE(early.osnSurface(), settled.form->osnSurface());
     auto *view = early.findChild<SurfaceView *>("Img_shema");
-    QCOMPARE(view->shown(), settled.get<SurfaceView>("Img_shema")->shown());
-    // The see-through copy is redrawn in place, not made anew each time.
-    const uchar *buffer = view->shown().constBits();
+    auto *settledView = settled.get<SurfaceView>("Img_shema");
+    QCOMPARE(view->grab().toImage(), settledView->grab().toImage());
+    // Later redraws show through just the same.
     for (int task : {2, 3, 1}) {
         early.chooseTask(task);
-        QCOMPARE(view->shown().constBits(), buffer);
+        settled.form->chooseTask(task);
+        QCOMPARE(view->grab().toImage(), settledView->grab().toImage());
     }
 }
 

@@ -9,6 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
+#include <gif_lib.h>
+
 namespace
 {
 QByteArray bytesOf(Picture p)
@@ -78,6 +82,11 @@ private slots:
     void sizesAndTransparency_data();
     void sizesAndTransparency();
     void wholeSetLoads();
+    void gifsAgreeWithQtsReader_data();
+    void gifsAgreeWithQtsReader();
+    void gifFrameSmallerThanThePicture_data();
+    void gifFrameSmallerThanThePicture();
+    void opaqueRunsOfAPalettePicture();
     void brokenPictureIsNamed_data();
     void brokenPictureIsNamed();
     void laterPicturesDecodeWhenAskedFor();
@@ -144,6 +153,157 @@ void TestPictures::wholeSetLoads()
     QVERIFY2(set.load(&error), qPrintable(error));
     for (int i = 0; i < kPictureCount; ++i)
         QVERIFY(!set.get(static_cast<Picture>(i)).isNull());
+}
+
+void TestPictures::gifsAgreeWithQtsReader_data()
+{
+    QTest::addColumn<Picture>("picture");
+    for (int i = 0; i < kPictureCount; ++i)
+        if (!isJpegName(static_cast<Picture>(i)))
+            QTest::newRow(PictureSet::name(static_cast<Picture>(i))) << static_cast<Picture>(i);
+}
+
+// Qt's own GIF reader is the second opinion on every pixel; the set keeps the
+// palette indices, one byte a pixel, with the clear entry the only clear one.
+void TestPictures::gifsAgreeWithQtsReader()
+{
+    QFETCH(Picture, picture);
+    const QByteArray bytes = bytesOf(picture);
+    QString error;
+    const QImage mine = decodeGif(bytes, &error);
+    QVERIFY2(!mine.isNull(), qPrintable(error));
+    QCOMPARE(mine.format(), QImage::Format_Indexed8);
+    QImage qt;
+    QVERIFY(qt.loadFromData(bytes, "GIF"));
+    QCOMPARE(mine.size(), qt.size());
+    for (int y = 0; y < mine.height(); ++y)
+        for (int x = 0; x < mine.width(); ++x) {
+            const QRgb a = mine.pixel(x, y);
+            const QRgb b = qt.pixel(x, y);
+            if (qAlpha(a) != qAlpha(b) || (qAlpha(a) == 255 && a != b))
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2: %3 against %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(a, 8, 16)
+                                     .arg(b, 8, 16)));
+        }
+}
+
+namespace
+{
+// A one-frame GIF89a of a screen of `screen` with the frame `frame`, its pixels
+// given row by row, its palette `colours`, and a transparent index or -1.
+QByteArray writeGif(QSize screen, QRect frame, const QList<QRgb> &colours, const QList<int> &pixels,
+                    int transparent)
+{
+    QByteArray out;
+    int code = 0;
+    GifFileType *gif = EGifOpen(
+        &out,
+        [](GifFileType *g, const GifByteType *data, int n) {
+            static_cast<QByteArray *>(g->UserData)->append(reinterpret_cast<const char *>(data), n);
+            return n;
+        },
+        &code);
+    if (!gif)
+        return {};
+    EGifSetGifVersion(gif, true);
+    int bits = 1;
+    while ((1 << bits) < colours.size())
+        ++bits;
+    ColorMapObject *map = GifMakeMapObject(1 << bits, nullptr);
+    for (int i = 0; i < map->ColorCount; ++i) {
+        const QRgb c = i < colours.size() ? colours[i] : qRgb(0, 0, 0);
+        map->Colors[i] = {GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
+    }
+    bool ok = EGifPutScreenDesc(gif, screen.width(), screen.height(), bits, 0, map) == GIF_OK;
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = transparent < 0 ? NO_TRANSPARENT_COLOR : transparent;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK;
+    ok = ok && EGifPutImageDesc(gif, frame.x(), frame.y(), frame.width(), frame.height(), false,
+                                nullptr) == GIF_OK;
+    for (int y = 0; ok && y < frame.height(); ++y) {
+        QList<GifPixelType> row;
+        for (int x = 0; x < frame.width(); ++x)
+            row.append(GifPixelType(pixels[y * frame.width() + x]));
+        ok = EGifPutLine(gif, row.data(), frame.width()) == GIF_OK;
+    }
+    EGifCloseFile(gif, &code);
+    GifFreeMapObject(map);
+    return ok ? out : QByteArray();
+}
+} // namespace
+
+void TestPictures::gifFrameSmallerThanThePicture_data()
+{
+    QTest::addColumn<int>("colourCount");
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<bool>("whiteInPalette");
+    QTest::addColumn<bool>("decodes");
+    QTest::addColumn<QRgb>("uncovered");
+    QTest::newRow("no clear entry: white") << 2 << -1 << false << true << qRgb(255, 255, 255);
+    QTest::newRow("clear entry: clear") << 2 << 1 << false << true << qRgba(0, 0, 0, 0);
+    QTest::newRow("white in a full palette") << 256 << -1 << true << true << qRgb(255, 255, 255);
+    // Nowhere to put white: an error, not a guess.
+    QTest::newRow("full palette, no white, no clear") << 256 << -1 << false << false << QRgb(0);
+}
+
+// Where the frame leaves the picture uncovered it is clear, or white, never
+// whatever the memory held.
+void TestPictures::gifFrameSmallerThanThePicture()
+{
+    QFETCH(int, colourCount);
+    QFETCH(int, transparent);
+    QFETCH(bool, whiteInPalette);
+    QFETCH(bool, decodes);
+    QFETCH(QRgb, uncovered);
+    QList<QRgb> colours;
+    for (int i = 0; i < colourCount; ++i)
+        colours.append(qRgb(200 - i % 200, i % 128, 7));
+    if (whiteInPalette)
+        colours[colourCount - 1] = qRgb(255, 255, 255);
+    const QRect frame(1, 1, 2, 2);
+    const QByteArray bytes = writeGif({4, 3}, frame, colours, {0, 0, 0, 0}, transparent);
+    QVERIFY(!bytes.isEmpty());
+    QString error;
+    const QImage img = decodeGif(bytes, &error);
+    if (!decodes) {
+        QVERIFY(img.isNull());
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QVERIFY2(!img.isNull(), qPrintable(error));
+    QCOMPARE(img.size(), QSize(4, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const QRgb c = img.pixel(x, y);
+            if (frame.contains(x, y))
+                QCOMPARE(c, colours[0]);
+            else if (qAlpha(uncovered) == 0)
+                QCOMPARE(qAlpha(c), 0);
+            else
+                QCOMPARE(c, uncovered);
+        }
+}
+
+void TestPictures::opaqueRunsOfAPalettePicture()
+{
+    QImage img(7, 3, QImage::Format_Indexed8);
+    img.setColorTable({qRgb(255, 0, 0), qRgba(0, 0, 0, 0), qRgb(0, 0, 255)});
+    const uchar rows[3][7] = {{0, 0, 1, 2, 1, 1, 0}, {1, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2, 2}};
+    for (int y = 0; y < 3; ++y)
+        std::memcpy(img.scanLine(y), rows[y], 7);
+    const std::vector<OpaqueRun> runs = findOpaqueRuns(img);
+    QCOMPARE(runs.size(), size_t(4));
+    const OpaqueRun expected[] = {{0, 0, 2}, {0, 3, 1}, {0, 6, 1}, {2, 0, 7}};
+    for (size_t i = 0; i < runs.size(); ++i) {
+        QCOMPARE(runs[i].y, expected[i].y);
+        QCOMPARE(runs[i].x, expected[i].x);
+        QCOMPARE(runs[i].length, expected[i].length);
+    }
+    QVERIFY(findOpaqueRuns(img.convertToFormat(QImage::Format_ARGB32)).empty());
 }
 
 void TestPictures::brokenPictureIsNamed_data()

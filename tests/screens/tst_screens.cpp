@@ -3,8 +3,10 @@
 #include "windowfixture.h"
 
 #include "bench/surfaceview.h"
+#include "screens/pictureview.h"
 #include "screens/screens.h"
 
+#include <QAccessible>
 #include <QGroupBox>
 #include <QPainter>
 
@@ -51,7 +53,23 @@ void TestScreens::titleScreen()
     // The title's see-through pixels show the frame's face.
     const QImage &title = testPictures().get(Picture::Image1);
     QVERIFY(qAlpha(title.pixel(2, 2)) == 0);
-    QCOMPARE(at(352 + 2, 18 + 2), at(349, 20));
+    const QColor face = at(349, 20);
+    // Every pixel of the title, band after band: itself where opaque, the face elsewhere.
+    for (int y = 0; y < title.height(); ++y)
+        for (int x = 0; x < title.width(); ++x) {
+            const QRgb c = title.pixel(x, y);
+            const QColor expected = qAlpha(c) == 255 ? QColor(c) : face;
+            if (at(352 + x, 18 + y) != expected)
+                QFAIL(qPrintable(QStringLiteral("title pixel %1,%2").arg(x).arg(y)));
+        }
+    // A reader calls the pictures pictures, by their names.
+    for (const char *name : {"Image1", "Image2"}) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w.get(name));
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Graphic);
+        QCOMPARE(a->text(QAccessible::Name), w.get(name)->accessibleName());
+    }
+    QCOMPARE(w.get<PictureView>("Image1")->picture().size(), QSize(496, 124));
 }
 
 void TestScreens::procedureTexts()
@@ -121,7 +139,7 @@ void TestScreens::diagramsAreTheSchematicViews()
         QImage procedure(302, 165, QImage::Format_RGB32);
         procedure.fill(Qt::white);
         QPainter p(&procedure);
-        p.drawPixmap(0, 0, w.get<QLabel>(views[t])->pixmap());
+        p.drawImage(0, 0, w.get<PictureView>(views[t])->picture());
         p.end();
         const QImage shown = w.form->shemaSurface()
                                  .scaled(w.form->shemaSurface().deviceIndependentSize().toSize())

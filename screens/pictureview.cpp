@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "screens/pictureview.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace
+{
+// A reader calls it a picture, as it does a label showing one.
+QAccessibleInterface *accessiblePicture(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("PictureView") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
+    return nullptr;
+}
+
+// Qt splits a palette picture of 96 rows or more across drawing threads; in
+// bands of fewer rows it draws on this one.
+constexpr int kBandRows = 64;
+} // namespace
+
+PictureView::PictureView(const QImage &picture, QWidget *parent)
+    : QWidget(parent), m_picture(picture)
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessiblePicture);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
+
+QSize PictureView::sizeHint() const
+{
+    return m_picture.deviceIndependentSize().toSize();
+}
+
+void PictureView::paintEvent(QPaintEvent *event)
+{
+    QPainter p(this);
+    const QRect area = event->rect() & QRect(QPoint(0, 0), sizeHint());
+    if (area.isEmpty())
+        return;
+    if (devicePixelRatioF() != 1.0 || m_picture.devicePixelRatio() != 1.0) {
+        p.drawImage(QPoint(0, 0), m_picture);
+        return;
+    }
+    for (int y = area.top(); y <= area.bottom(); y += kBandRows) {
+        const QRect band(area.left(), y, area.width(), std::min(kBandRows, area.bottom() + 1 - y));
+        p.drawImage(band.topLeft(), m_picture, band);
+    }
+}
