@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Liberation Sans, built into <target> as resources under :/fonts/, for machines
+# Liberation Sans, built into <target> (platform/embeddedfonts.cpp) for machines
 # whose fontconfig has none. The faces are taken from the build machine's
 # fonts-liberation2 rather than kept in the repository: no megabytes of binary
 # history, and the faces follow the distribution's fixes.
@@ -20,12 +20,11 @@ function(voltlab_embed_fonts target)
                        COPYONLY)
         list(APPEND copies ${CMAKE_CURRENT_BINARY_DIR}/fonts/${face})
     endforeach()
-    qt_add_resources(${target} embedded_fonts
-        PREFIX /fonts
-        BASE ${CMAKE_CURRENT_BINARY_DIR}/fonts
-        # Already compressed as well as it goes; zlib gains little on TTF.
-        OPTIONS -no-compress
-        FILES ${copies})
+    # Assembled into the program by platform/embeddedfonts.cpp (.incbin).
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
+                 PROPERTY OBJECT_DEPENDS ${copies})
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
+                 PROPERTY COMPILE_DEFINITIONS VOLTLAB_FONT_DIR="${CMAKE_CURRENT_BINARY_DIR}/fonts")
     include(GNUInstallDirs)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE-OFL.txt
             DESTINATION ${CMAKE_INSTALL_DOCDIR}/fonts)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/fonts.h"
 
+#include "platform/embeddedfonts.h"
+
 #include <QFontDatabase>
 #include <QtDebug>
 
@@ -25,8 +27,10 @@ void loadMissingFaces()
     for (const Face &face : kFaces) {
         if (present.contains(QLatin1String(face.style)))
             continue;
-        const QString path = QStringLiteral(":/fonts/") + QLatin1String(face.file);
-        if (QFontDatabase::addApplicationFont(path) >= 0)
+        // Raw data: Qt and FreeType read the built-in bytes in place, no copy.
+        const QByteArrayView data = embeddedFace(face.file);
+        if (!data.isEmpty() && QFontDatabase::addApplicationFontFromData(
+                                   QByteArray::fromRawData(data.data(), data.size())) >= 0)
             ++g_loaded;
         else
             qWarning("Liberation Sans %s is not installed and not built in: texts may not fit",

@@ -2,6 +2,7 @@
 // The program's texts measure the same whatever fonts fontconfig offers: each
 // case runs this program again under a fonts.conf of its own, where it measures
 // the fonts the program draws with and says which faces it had to load itself.
+#include "platform/embeddedfonts.h"
 #include "platform/fonts.h"
 
 #include <QApplication>
@@ -19,11 +20,41 @@ namespace
 {
 const QString kSample = QStringLiteral("Измерение напряжения 0,25 В Ход работы: U1 + U2 = U");
 
-// What each text of the program's sizes and styles measures, one line each.
+// How much of the mapping holding `address` is in memory, from /proc/self/smaps.
+qint64 residentKiB(const void *address)
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const auto at = quintptr(address);
+    bool inside = false;
+    // A /proc file has no size, so read until a line comes back empty.
+    for (QByteArray line = smaps.readLine(); !line.isEmpty(); line = smaps.readLine()) {
+        const qsizetype dash = line.indexOf('-');
+        const qsizetype space = line.indexOf(' ');
+        bool fromOk = false, toOk = false;
+        if (dash > 0 && dash < space) {
+            const quintptr from = line.left(dash).toULongLong(&fromOk, 16);
+            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&toOk, 16);
+            if (fromOk && toOk) {
+                inside = at >= from && at < to;
+                continue;
+            }
+        }
+        if (inside && line.startsWith("Rss:"))
+            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// What each text of the program's sizes and styles measures, one line each,
+// after a first line with the faces loaded from the program's own copy and
+// how much of that copy was read into memory.
 QByteArray measure()
 {
     installFontSubstitutes();
-    QByteArray out = "loaded " + QByteArray::number(embeddedFacesLoaded()) + "\n";
+    const int loaded = embeddedFacesLoaded();
+    QByteArray out;
     const struct {
         int px;
         bool bold, italic;
@@ -49,7 +80,9 @@ QByteArray measure()
     const QFontMetrics arial(QFont(QStringLiteral("MS Sans Serif"), 8));
     out += "MS Sans Serif " + QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family().toUtf8() +
            " width=" + QByteArray::number(arial.horizontalAdvance(kSample)) + "\n";
-    return out;
+    const qint64 resident = residentKiB(embeddedFace("LiberationSans-Regular.ttf").data());
+    return "loaded " + QByteArray::number(loaded) + " resident " + QByteArray::number(resident) +
+           "\n" + out;
 }
 
 struct Run {
@@ -103,8 +136,9 @@ void TestFonts::initTestCase()
         measureUnder({QStringLiteral(VOLTLAB_LIBERATION_DIR), QStringLiteral(VOLTLAB_DEJAVU_DIR)});
     QVERIFY2(withLiberation.status == 0, withLiberation.err.constData());
     m_reference = withLiberation.out;
-    // The system's faces are used and nothing of the program's own is loaded.
-    QVERIFY2(m_reference.startsWith("loaded 0\n"), m_reference.constData());
+    // The system's faces are used and nothing of the program's own is loaded,
+    // nor even read into memory.
+    QVERIFY2(m_reference.startsWith("loaded 0 resident 0\n"), m_reference.constData());
     QVERIFY2(!m_reference.contains("bold=false italic=false width=0"), m_reference.constData());
 }
 
@@ -120,7 +154,8 @@ void TestFonts::sameMetricsWithoutLiberation()
     QFETCH(QStringList, dirs);
     const Run run = measureUnder(dirs);
     QVERIFY2(run.status == 0, run.err.constData());
-    QVERIFY2(run.out.startsWith("loaded 4\n"), run.out.constData());
+    QVERIFY2(run.out.startsWith("loaded 4 resident "), run.out.constData());
+    QVERIFY2(!run.out.startsWith("loaded 4 resident 0\n"), run.out.constData());
     // Apart from the count of faces loaded, every line as with the system's Liberation.
     QCOMPARE(run.out.mid(run.out.indexOf('\n')), m_reference.mid(m_reference.indexOf('\n')));
 }
