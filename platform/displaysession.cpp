@@ -52,6 +52,17 @@ bool platformIsX(const QByteArray &platform)
            qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// Whether Qt can end up on X at all: by its own choice, or xcb in the list.
+bool mayEndOnX(const QByteArray &platform)
+{
+    if (platform.isEmpty())
+        return true;
+    const QList<QByteArray> names = platform.split(';');
+    return std::any_of(names.begin(), names.end(), [](const QByteArray &name) {
+        return name.split(':').constFirst().trimmed() == "xcb";
+    });
+}
+
 double envScale(const char *name)
 {
     const QByteArray v = qgetenv(name);
@@ -73,11 +84,13 @@ double fittingScale(int logicalWidth, int logicalHeight, int availableWidth, int
 
 DisplaySession::DisplaySession(int argc, char **argv)
 {
-    ExitGuardian::start();
-
     QByteArray platform = qtOption(argc, argv, "-platform");
     if (platform.isEmpty())
         platform = qgetenv("QT_QPA_PLATFORM");
+    // Only on X is there a mode to guard; a platform list without xcb never
+    // ends there, so it needs no second process.
+    if (mayEndOnX(platform))
+        ExitGuardian::start();
     if (!platformIsX(platform))
         return;
     const QByteArray displayName = qtOption(argc, argv, "-display");

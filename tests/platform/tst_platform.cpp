@@ -4,15 +4,18 @@
 #include "platform/calculator.h"
 #include "platform/desktopentry.h"
 #include "platform/displaymode.h"
+#include "platform/displaysession.h"
 #include "platform/termination.h"
 #include "platform/tickclock.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,6 +37,8 @@ private slots:
     void execLineSplits();
     void calculatorMissingIsIgnored();
     void fixedDisplayReportsScreenAndChangesNothing();
+    void guardianOnlyWhereXIsPossible_data();
+    void guardianOnlyWhereXIsPossible();
     void terminationSignalsArriveInTheEventLoop_data();
     void terminationSignalsArriveInTheEventLoop();
 
@@ -285,6 +290,54 @@ void TestPlatform::terminationSignalsArriveInTheEventLoop()
     QVERIFY(spy.wait(2000));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toInt(), sig);
+}
+
+namespace
+{
+// This process's children, from every thread's list.
+QSet<QByteArray> childProcesses()
+{
+    QSet<QByteArray> pids;
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext()) {
+        QFile list(tasks.next() + QStringLiteral("/children"));
+        if (list.open(QIODevice::ReadOnly))
+            for (const QByteArray &pid : list.readAll().split(' '))
+                if (!pid.trimmed().isEmpty())
+                    pids.insert(pid.trimmed());
+    }
+    return pids;
+}
+} // namespace
+
+void TestPlatform::guardianOnlyWhereXIsPossible_data()
+{
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<bool>("guardian");
+    QTest::newRow("offscreen") << QByteArray("offscreen") << false;
+    QTest::newRow("wayland") << QByteArray("wayland") << false;
+    QTest::newRow("minimal:enable_fonts") << QByteArray("minimal:enable_fonts") << false;
+    // Last: the guardian it forks stays until this process ends.
+    QTest::newRow("wayland;xcb") << QByteArray("wayland;xcb") << true;
+}
+
+// The second process that puts the mode back is forked only where Qt may run
+// on X; elsewhere no mode is ever changed.
+void TestPlatform::guardianOnlyWhereXIsPossible()
+{
+    QFETCH(QByteArray, platform);
+    QFETCH(bool, guardian);
+    const QSet<QByteArray> before = childProcesses();
+    const QByteArray nowhere = "-display";
+    QByteArray name = "voltlab", option = "-platform", display = ":65000";
+    char *argv[] = {name.data(),     option.data(),
+                    platform.data(), const_cast<char *>(nowhere.data()),
+                    display.data(),  nullptr};
+    {
+        DisplaySession session(5, argv);
+        QVERIFY(!session.anotherCopyRaised());
+    }
+    QCOMPARE(childProcesses().size() > before.size(), guardian);
 }
 
 QTEST_MAIN(TestPlatform)
