@@ -82,10 +82,6 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
 
-    const qreal dpr = qApp->devicePixelRatio();
-    m_osn = bench::makeSurface(bench::kOsnSize, dpr);
-    m_shema = bench::makeSurface(bench::kShemaSize, dpr);
-
     // Only the title screen is built now; the other two follow the first paint.
     P1 = screenPanel(this, "P1", false);
     P2 = screenPanel(this, "P2", false);
@@ -131,6 +127,10 @@ void TForm1::completeStartup()
     const bool picturesRead = m_pics.loadRemaining(&error);
     setWindowIcon(builtInIcon());
     buildProcedureScreen(P2, m_pics);
+    // The bench surfaces are made on first use, the first drawing just below.
+    const qreal dpr = qApp->devicePixelRatio();
+    m_osn = bench::makeSurface(bench::kOsnSize, dpr);
+    m_shema = bench::makeSurface(bench::kShemaSize, dpr);
     m_bench = buildBenchControls(P3, &m_osn, &m_shema, m_pics);
     m_answers = buildAnswerPanel(P3);
     connectHandlers();

@@ -290,9 +290,17 @@ bool PictureSet::decode(int i, QString *error) const
                  QStringLiteral("Picture %1 cannot be read: %2").arg(QLatin1String(name(p)), why));
         return false;
     }
-    m_runs[size_t(i)] = findOpaqueRuns(image);
+    m_runs[size_t(i)].reset();
     m_images[size_t(i)] = image;
     return true;
+}
+
+const std::vector<OpaqueRun> &PictureSet::opaqueRuns(Picture p) const
+{
+    auto &runs = m_runs[size_t(p)];
+    if (!runs)
+        runs = findOpaqueRuns(m_images[size_t(p)]);
+    return *runs;
 }
 
 bool PictureSet::load(QString *error, const QString &folder)

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 // The fourteen built-in pictures, named as on the form.
@@ -60,11 +61,9 @@ public:
     bool loadRemaining(QString *error) const;
     // A picture not decoded yet is a null image.
     const QImage &get(Picture p) const { return m_images[static_cast<int>(p)]; }
-    // The opaque runs of a palette picture, found once when it is decoded.
-    const std::vector<OpaqueRun> &opaqueRuns(Picture p) const
-    {
-        return m_runs[static_cast<int>(p)];
-    }
+    // The opaque runs of a palette picture, found when first asked for (only
+    // the bench's pictures ever are).
+    const std::vector<OpaqueRun> &opaqueRuns(Picture p) const;
 
     static const char *name(Picture p);
     static QString fileName(Picture p);
@@ -75,5 +74,5 @@ private:
 
     QString m_folder = QStringLiteral(":/pictures");
     mutable std::array<QImage, kPictureCount> m_images;
-    mutable std::array<std::vector<OpaqueRun>, kPictureCount> m_runs;
+    mutable std::array<std::optional<std::vector<OpaqueRun>>, kPictureCount> m_runs;
 };
