@@ -94,7 +94,18 @@ void drawRuns(QImage &surface, QPoint at, const QImage &pic, const std::vector<O
             continue;
         const uchar *in = inBits + run.y * inStride + (x0 - at.x());
         auto *out = reinterpret_cast<quint32 *>(outBits + y * outStride) + x0;
-        for (int i = 0; i < x1 - x0; ++i)
+        const int n = x1 - x0;
+        int i = 0;
+        // Four at a time: the loads of one do not wait on the stores of another.
+        for (; i + 4 <= n; i += 4) {
+            const quint32 a = words[in[i]], b = words[in[i + 1]];
+            const quint32 c = words[in[i + 2]], d = words[in[i + 3]];
+            out[i] = a;
+            out[i + 1] = b;
+            out[i + 2] = c;
+            out[i + 3] = d;
+        }
+        for (; i < n; ++i)
             out[i] = words[in[i]];
     }
 }
