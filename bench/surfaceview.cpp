@@ -16,16 +16,22 @@ SurfaceView::SurfaceView(const QImage *surface, bool whiteTransparent, QWidget *
 
 void SurfaceView::surfaceChanged()
 {
+    rebuild();
+    update();
+}
+
+void SurfaceView::rebuild()
+{
     if (m_whiteTransparent) {
-        if (m_surface->devicePixelRatio() == 1.0 && m_surface->format() == QImage::Format_RGB32) {
-            m_masked = QImage();
-            findDrawn();
-        } else {
+        if (m_scaled || m_surface->devicePixelRatio() != 1.0 ||
+            m_surface->format() != QImage::Format_RGB32) {
             m_drawn = QRegion();
             makeSeeThroughCopy();
+        } else {
+            m_masked = QImage();
+            findDrawn();
         }
     }
-    update();
 }
 
 namespace
@@ -101,13 +107,20 @@ void SurfaceView::paintEvent(QPaintEvent *event)
     QPainter p(this);
     if (!m_whiteTransparent) {
         p.drawImage(QPoint(0, 0), *m_surface);
-    } else if (!m_masked.isNull()) {
-        p.drawImage(QPoint(0, 0), m_masked);
-    } else {
-        const QRegion clip = m_drawn & event->region();
-        if (clip.isEmpty())
-            return;
-        p.setClipRegion(clip);
-        p.drawImage(QPoint(0, 0), *m_surface);
+        return;
     }
+    const bool scaled = p.deviceTransform().type() > QTransform::TxTranslate;
+    if (scaled != m_scaled) {
+        m_scaled = scaled;
+        rebuild(); // what is kept follows how the view is drawn
+    }
+    if (!m_masked.isNull()) {
+        p.drawImage(QPoint(0, 0), m_masked);
+        return;
+    }
+    const QRegion clip = m_drawn & event->region();
+    if (clip.isEmpty())
+        return;
+    p.setClipRegion(clip);
+    p.drawImage(QPoint(0, 0), *m_surface);
 }

@@ -6,10 +6,10 @@
 #include <QWidget>
 
 // Shows a drawing surface that its owner paints into. With white see-through,
-// white pixels let the parent's face colour show. At a device pixel ratio of 1
-// the surface is drawn clipped to where it is not white, so no copy of it is
-// kept; at other ratios, where such a clip cannot be set to the exact device
-// pixel, a see-through copy is kept instead, rebuilt in place on each change.
+// white pixels let the parent's face colour show. Drawn pixel for pixel (ratio
+// 1, no scaling) the surface is clipped to where it is not white, so no copy of
+// it is kept; drawn scaled, where such a clip would cut through pixels, a
+// see-through copy is kept instead, rebuilt in place on each change.
 class SurfaceView : public QWidget
 {
     Q_OBJECT
@@ -22,11 +22,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void rebuild();
     void findDrawn();
     void makeSeeThroughCopy();
 
     const QImage *m_surface;
     bool m_whiteTransparent;
-    QRegion m_drawn; // where the surface is not white, at ratio 1
-    QImage m_masked; // the see-through copy, at other ratios
+    bool m_scaled = false; // how the view was last drawn: it decides what is kept
+    QRegion m_drawn;       // where the surface is not white, drawn pixel for pixel
+    QImage m_masked;       // the see-through copy, drawn scaled
 };

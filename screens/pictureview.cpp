@@ -44,7 +44,10 @@ void PictureView::paintEvent(QPaintEvent *event)
     const QRect area = event->rect() & QRect(QPoint(0, 0), sizeHint());
     if (area.isEmpty())
         return;
-    if (devicePixelRatioF() != 1.0 || m_picture.devicePixelRatio() != 1.0) {
+    // Scaled (a high-DPI screen, or the window shrunk to fit a small one),
+    // bands would meet at fractions of a pixel and show seams: drawn whole.
+    if (devicePixelRatioF() != 1.0 || m_picture.devicePixelRatio() != 1.0 ||
+        p.deviceTransform().type() > QTransform::TxTranslate) {
         p.drawImage(QPoint(0, 0), m_picture);
         return;
     }

@@ -44,6 +44,7 @@ private slots:
     void picturesDrawAsQtDrawsThem_data();
     void picturesDrawAsQtDrawsThem();
     void schematicSeeThrough();
+    void schematicSeeThroughScaled();
     void benchReadyOnEarlyNavigation();
     void redrawLeavesNothingBehind();
     void resistanceLabels();
@@ -229,6 +230,50 @@ void TestBenchPicture::schematicSeeThrough()
             }
         }
     QVERIFY(drawn > 200);
+}
+
+// Shrunk to fit a small screen the view shows the see-through surface scaled,
+// as a copy with white made clear; a clip at the unscaled pixels would cut
+// the scaled ones.
+void TestBenchPicture::schematicSeeThroughScaled()
+{
+    Window w;
+    w.click("Button2");
+    auto *view = w.get<SurfaceView>("Img_shema");
+    const QImage &surface = w.form->shemaSurface();
+    QImage clear = surface.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < clear.height(); ++y)
+        for (int x = 0; x < clear.width(); ++x)
+            if ((clear.pixel(x, y) & 0xffffff) == white)
+                clear.setPixel(x, y, 0);
+    auto canvas = [&] {
+        QImage img(QSize(320, 180), QImage::Format_RGB32);
+        img.fill(QColor(0, 128, 128));
+        return img;
+    };
+    for (int round = 0; round < 2; ++round) { // and again after a redraw
+        QImage shown = canvas();
+        QPainter p(&shown);
+        // As the window shrunk to fit draws it.
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        p.scale(0.8, 0.8);
+        view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        p.end();
+        QImage expected = canvas();
+        QPainter q(&expected);
+        q.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        q.scale(0.8, 0.8);
+        q.drawImage(QPoint(0, 0), clear);
+        q.end();
+        QCOMPARE(shown, expected);
+        w.form->paint_st();
+    }
+    // Drawn unscaled again, it shows the surface pixel for pixel as before.
+    const QImage again = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+            if ((surface.pixel(x, y) & 0xffffff) != white)
+                QCOMPARE(again.pixel(x, y), surface.pixel(x, y));
 }
 
 void TestBenchPicture::benchReadyOnEarlyNavigation()

@@ -9,6 +9,7 @@
 #include <QAccessible>
 #include <QGroupBox>
 #include <QPainter>
+#include <QPixmap>
 
 class TestScreens : public QObject
 {
@@ -18,6 +19,7 @@ private slots:
     void procedureTexts();
     void procedureLayout();
     void diagramsAreTheSchematicViews();
+    void picturesScaledWhole();
     void nothingReacts();
 };
 
@@ -147,6 +149,42 @@ void TestScreens::diagramsAreTheSchematicViews()
                                  .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown, procedure);
     }
+}
+
+// Scaled, to fit a small screen or on a high-DPI one, a picture looks as a
+// label showing its 32-bit pixmap does: drawn in one piece, for bands would
+// meet at fractions of a pixel.
+void TestScreens::picturesScaledWhole()
+{
+    Window w;
+    // The window shrunk by the program, and a screen of ratio 1.25.
+    const struct {
+        qreal scale, ratio;
+    } cases[] = {{0.8, 1.0}, {1.0, 1.25}};
+    for (const auto &c : cases)
+        for (const char *name : {"Image1", "Image2"}) {
+            auto *view = w.get<PictureView>(name);
+            QLabel label;
+            label.setPixmap(QPixmap::fromImage(
+                view->picture().convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+            label.setGeometry(view->geometry());
+            auto shot = [&](QWidget *widget) {
+                QImage img(QSize(640, 320), QImage::Format_RGB32);
+                img.setDevicePixelRatio(c.ratio);
+                img.fill(Qt::gray);
+                QPainter p(&img);
+                // As the window shrunk to fit draws it.
+                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                p.scale(c.scale, c.scale);
+                // Where the window puts it, in device pixels a fraction off the grid.
+                widget->render(&p, QPoint(3, 1), QRegion(), QWidget::DrawChildren);
+                return img;
+            };
+            QVERIFY2(
+                shot(view) == shot(&label),
+                qPrintable(
+                    QStringLiteral("%1 at %2×, ratio %3").arg(name).arg(c.scale).arg(c.ratio)));
+        }
 }
 
 void TestScreens::nothingReacts()

@@ -257,10 +257,19 @@ bool TestX11Accessibility::showExperiment(A11yTree *tree)
         const auto found = named(t, QStringLiteral("Задание 2"));
         return found.size() == 1 && found.first()->has("showing");
     };
+    // The reader walks the tree one call at a time while the program runs on;
+    // a walk that met the screen being switched holds some controls from
+    // before, so the table is read from one more walk after the screen shows.
+    const auto settled = [&] {
+        const A11yTree again = readTree(nullptr);
+        if (experimentShowing(again))
+            *tree = again;
+        return true;
+    };
     bool shown = false;
     *tree = waitForTree(experimentShowing, &shown, 0);
     if (shown)
-        return true;
+        return settled();
     QByteArray err;
     const int code = quietRun(m_python,
                               {m_script, QStringLiteral("act"), QStringLiteral("voltlab"),
@@ -272,9 +281,11 @@ bool TestX11Accessibility::showExperiment(A11yTree *tree)
         return false;
     }
     *tree = waitForTree(experimentShowing, &shown);
-    if (!shown)
+    if (!shown) {
         qWarning().noquote() << "no experiment screen after \"Эксперимент\":\n" << outline(*tree);
-    return shown;
+        return false;
+    }
+    return settled();
 }
 
 bool TestX11Accessibility::waitForName(const QString &description, const QString &name,
