@@ -30,7 +30,8 @@ constexpr int kOuterWidth = 1008;
 constexpr int kOuterHeight = 707;
 
 // A plain QWidget reaches screen readers as a filler; the main window must be a
-// window, and the three screens panes, for them to find their way around.
+// window, the three screens panes and the pictures graphics, for them to find
+// their way around.
 QAccessibleInterface *accessibleRoles(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -41,6 +42,9 @@ QAccessibleInterface *accessibleRoles(const QString &className, QObject *object)
     if (className == QLatin1String("QFrame") && w->parentWidget() &&
         w->parentWidget()->inherits("TForm1"))
         return new QAccessibleWidget(w, QAccessible::Pane);
+    // A reader calls the pictures pictures, as it does a label showing one.
+    if (className == QLatin1String("PictureView"))
+        return new QAccessibleWidget(w, QAccessible::Graphic);
     return nullptr;
 }
 

@@ -42,8 +42,8 @@ namespace
 {
 
 // The picture set's formats drawn pixel for pixel onto a surface whose pixels
-// are its coordinates. Clear pixels of a picture have alpha 0 and all others
-// alpha 255, so drawing it over is copying its opaque pixels.
+// are its coordinates. The set's clear pixels have alpha 0 and all others alpha
+// 255 (decodeGif makes them so), so drawing one over is copying its opaque pixels.
 bool drawsDirectly(const QImage &surface, const QImage &pic)
 {
     if (surface.devicePixelRatio() != 1.0 || pic.devicePixelRatio() != 1.0)
@@ -51,13 +51,7 @@ bool drawsDirectly(const QImage &surface, const QImage &pic)
     if (surface.format() != QImage::Format_RGB32 &&
         surface.format() != QImage::Format_ARGB32_Premultiplied)
         return false;
-    if (pic.format() == QImage::Format_RGB32)
-        return true;
-    if (pic.format() != QImage::Format_Indexed8)
-        return false;
-    const QList<QRgb> colours = pic.colorTable();
-    return std::all_of(colours.begin(), colours.end(),
-                       [](QRgb c) { return qAlpha(c) == 0 || qAlpha(c) == 255; });
+    return pic.format() == QImage::Format_RGB32 || pic.format() == QImage::Format_Indexed8;
 }
 
 void copyRows(QImage &surface, const QImage &pic, QRect area, QPoint from)

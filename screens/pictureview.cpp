@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/pictureview.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -10,14 +8,6 @@
 
 namespace
 {
-// A reader calls it a picture, as it does a label showing one.
-QAccessibleInterface *accessiblePicture(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("PictureView") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Graphic);
-    return nullptr;
-}
-
 // Qt splits a palette picture of 96 rows or more across drawing threads; in
 // bands of fewer rows it draws on this one.
 constexpr int kBandRows = 64;
@@ -26,11 +16,6 @@ constexpr int kBandRows = 64;
 PictureView::PictureView(const QImage &picture, QWidget *parent)
     : QWidget(parent), m_picture(picture)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(accessiblePicture);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
 }
 
 QSize PictureView::sizeHint() const

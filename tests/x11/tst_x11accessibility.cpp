@@ -260,16 +260,17 @@ bool TestX11Accessibility::showExperiment(A11yTree *tree)
     // The reader walks the tree one call at a time while the program runs on;
     // a walk that met the screen being switched holds some controls from
     // before, so the table is read from one more walk after the screen shows.
-    const auto settled = [&] {
+    const auto reread = [&] {
         const A11yTree again = readTree(nullptr);
         if (experimentShowing(again))
             *tree = again;
-        return true;
     };
     bool shown = false;
     *tree = waitForTree(experimentShowing, &shown, 0);
-    if (shown)
-        return settled();
+    if (shown) {
+        reread();
+        return true;
+    }
     QByteArray err;
     const int code = quietRun(m_python,
                               {m_script, QStringLiteral("act"), QStringLiteral("voltlab"),
@@ -285,7 +286,8 @@ bool TestX11Accessibility::showExperiment(A11yTree *tree)
         qWarning().noquote() << "no experiment screen after \"Эксперимент\":\n" << outline(*tree);
         return false;
     }
-    return settled();
+    reread();
+    return true;
 }
 
 bool TestX11Accessibility::waitForName(const QString &description, const QString &name,
