@@ -1,11 +1,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Liberation Sans, built into <target> (platform/embeddedfonts.cpp) for machines
-# whose fontconfig has none. The faces are taken from the build machine's
-# fonts-liberation2 rather than kept in the repository: no megabytes of binary
-# history, and the faces follow the distribution's fixes.
+# The program's own font, built into <target> (platform/embeddedfonts.cpp): the
+# four Liberation Sans faces of the build machine's fonts-liberation2, cut down
+# to the characters the program shows and renamed Voltlab Sans by
+# scripts/subset-font. Taken from the system rather than kept in the
+# repository: no binary history, and the faces follow the distribution's fixes.
 function(voltlab_embed_fonts target)
-    set(faces LiberationSans-Regular.ttf LiberationSans-Bold.ttf
-              LiberationSans-Italic.ttf LiberationSans-BoldItalic.ttf)
+    set(styles Regular Bold Italic BoldItalic)
     find_path(VOLTLAB_LIBERATION_DIR LiberationSans-Regular.ttf
               PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
                     /usr/share/fonts/liberation-sans /usr/share/fonts/liberation
@@ -14,17 +14,40 @@ function(voltlab_embed_fonts target)
         message(FATAL_ERROR "Liberation Sans is not installed (Debian: fonts-liberation2); "
                             "install it or configure with -DVOLTLAB_EMBED_FONTS=OFF")
     endif()
-    set(copies)
-    foreach(face IN LISTS faces)
-        configure_file(${VOLTLAB_LIBERATION_DIR}/${face} ${CMAKE_CURRENT_BINARY_DIR}/fonts/${face}
-                       COPYONLY)
-        list(APPEND copies ${CMAKE_CURRENT_BINARY_DIR}/fonts/${face})
+    # The system's interpreter first: that is where Debian's python3-fonttools is.
+    find_program(VOLTLAB_FONT_PYTHON python3 HINTS /usr/bin
+                 DOC "Python 3 with fontTools, which cuts the faces down")
+    if(VOLTLAB_FONT_PYTHON)
+        execute_process(COMMAND ${VOLTLAB_FONT_PYTHON} -c "import fontTools.subset"
+                        RESULT_VARIABLE no_fonttools OUTPUT_QUIET ERROR_QUIET)
+    endif()
+    if(NOT VOLTLAB_FONT_PYTHON OR no_fonttools)
+        message(FATAL_ERROR "Python 3 with fontTools is needed to build the font in "
+                            "(Debian: python3-fonttools); install it or configure with "
+                            "-DVOLTLAB_EMBED_FONTS=OFF")
+    endif()
+    set(dir ${CMAKE_CURRENT_BINARY_DIR}/fonts)
+    set(faces)
+    foreach(style IN LISTS styles)
+        set(source ${VOLTLAB_LIBERATION_DIR}/LiberationSans-${style}.ttf)
+        set(face ${dir}/VoltlabSans-${style}.ttf)
+        add_custom_command(
+            OUTPUT ${face}
+            COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+            COMMAND ${VOLTLAB_FONT_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/subset-font ${source}
+                    ${face}
+            DEPENDS ${source} ${PROJECT_SOURCE_DIR}/scripts/subset-font
+            COMMENT "Cutting down Liberation Sans ${style}"
+            VERBATIM)
+        list(APPEND faces ${face})
     endforeach()
-    # Assembled into the program by platform/embeddedfonts.cpp (.incbin).
+    # Listed as sources so that the faces are made before the target is built;
+    # assembled into it by platform/embeddedfonts.cpp (.incbin).
+    target_sources(${target} PRIVATE ${faces})
     set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
-                 PROPERTY OBJECT_DEPENDS ${copies})
+                 PROPERTY OBJECT_DEPENDS ${faces})
     set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
-                 PROPERTY COMPILE_DEFINITIONS VOLTLAB_FONT_DIR="${CMAKE_CURRENT_BINARY_DIR}/fonts")
+                 PROPERTY COMPILE_DEFINITIONS VOLTLAB_FONT_DIR="${dir}")
     include(GNUInstallDirs)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE-OFL.txt
             DESTINATION ${CMAKE_INSTALL_DOCDIR}/fonts)

@@ -6,9 +6,8 @@
 #ifdef VOLTLAB_FONT_DIR
 
 // The faces go into .lrodata, which the linker puts in a segment of its own
-// at the end of the program, so no page of them is read in or counted as the
-// program's memory unless a face is really loaded. Kept among the other
-// read-only data, they shared pages with data read at every start.
+// at the end of the program: kept among the other read-only data, they shared
+// pages with data read at every start.
 #define VOLTLAB_EMBED_FACE(symbol, file)                                                           \
     asm(".pushsection .lrodata.voltlab_fonts, \"a\", @progbits\n"                                  \
         ".balign 16\n"                                                                             \
@@ -21,27 +20,26 @@
     extern "C" const char symbol##_begin[];                                                        \
     extern "C" const char symbol##_end[];
 
-VOLTLAB_EMBED_FACE(voltlab_face_regular, "LiberationSans-Regular.ttf")
-VOLTLAB_EMBED_FACE(voltlab_face_bold, "LiberationSans-Bold.ttf")
-VOLTLAB_EMBED_FACE(voltlab_face_italic, "LiberationSans-Italic.ttf")
-VOLTLAB_EMBED_FACE(voltlab_face_bold_italic, "LiberationSans-BoldItalic.ttf")
+VOLTLAB_EMBED_FACE(voltlab_face_regular, "VoltlabSans-Regular.ttf")
+VOLTLAB_EMBED_FACE(voltlab_face_bold, "VoltlabSans-Bold.ttf")
+VOLTLAB_EMBED_FACE(voltlab_face_italic, "VoltlabSans-Italic.ttf")
+VOLTLAB_EMBED_FACE(voltlab_face_bold_italic, "VoltlabSans-BoldItalic.ttf")
 
-QByteArrayView embeddedFace(const char *file)
+QByteArrayView embeddedFace(const char *style)
 {
     struct Face {
-        const char *file;
+        const char *style;
         const char *begin;
         const char *end;
     };
     static const Face faces[] = {
-        {"LiberationSans-Regular.ttf", voltlab_face_regular_begin, voltlab_face_regular_end},
-        {"LiberationSans-Bold.ttf", voltlab_face_bold_begin, voltlab_face_bold_end},
-        {"LiberationSans-Italic.ttf", voltlab_face_italic_begin, voltlab_face_italic_end},
-        {"LiberationSans-BoldItalic.ttf", voltlab_face_bold_italic_begin,
-         voltlab_face_bold_italic_end},
+        {"Regular", voltlab_face_regular_begin, voltlab_face_regular_end},
+        {"Bold", voltlab_face_bold_begin, voltlab_face_bold_end},
+        {"Italic", voltlab_face_italic_begin, voltlab_face_italic_end},
+        {"BoldItalic", voltlab_face_bold_italic_begin, voltlab_face_bold_italic_end},
     };
     for (const Face &face : faces)
-        if (std::strcmp(face.file, file) == 0)
+        if (std::strcmp(face.style, style) == 0)
             return QByteArrayView(face.begin, face.end - face.begin);
     return {};
 }

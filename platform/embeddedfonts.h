@@ -3,6 +3,6 @@
 
 #include <QByteArrayView>
 
-// The program's own copy of a Liberation Sans face, by its file name
-// ("LiberationSans-Bold.ttf"); empty when the program was built without them.
-QByteArrayView embeddedFace(const char *file);
+// The program's own face of Voltlab Sans in a style ("Regular", "Bold",
+// "Italic", "BoldItalic"); empty when the program was built without its font.
+QByteArrayView embeddedFace(const char *style);

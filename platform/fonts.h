@@ -2,12 +2,17 @@
 #pragma once
 
 #include <QFont>
+#include <QString>
 
-// The layout is fixed in pixels, so every text uses Liberation Sans, which has
-// Arial's metrics, whatever fonts the machine has.
+// The layout is fixed in pixels, so every text uses one family with Arial's
+// metrics, whatever fonts the machine has: the program's own Voltlab Sans (its
+// Liberation Sans, cut down to the characters it shows), or the system's
+// Liberation Sans in a build without it.
 QFont arialFont(int pixelHeight, bool bold = false, bool italic = false);
-// After the application object exists: loads the program's own copy of each
-// Liberation Sans face the system lacks, then maps Arial and MS Sans Serif to it.
+// After the application object exists: loads the program's own faces, then
+// maps Arial and MS Sans Serif to them.
 void installFontSubstitutes();
-// The faces the last installFontSubstitutes() loaded from the program's own copy.
+// The family arialFont() asks for.
+QString programFontFamily();
+// The faces installFontSubstitutes() loaded from the program's own copy.
 int embeddedFacesLoaded();

@@ -1,66 +1,53 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's texts measure the same whatever fonts fontconfig offers: each
-// case runs this program again under a fonts.conf of its own, where it measures
-// the fonts the program draws with and says which faces it had to load itself.
+// The program draws its texts in its own cut-down copy of Liberation Sans:
+// the same whatever fonts fontconfig offers (each such case runs this program
+// again under a fonts.conf of its own), pixel for pixel as the whole
+// Liberation Sans draws them, and with a fallback for what the copy lacks.
 #include "platform/embeddedfonts.h"
 #include "platform/fonts.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 #include <cstdio>
 
 namespace
 {
-const QString kSample = QStringLiteral("Измерение напряжения 0,25 В Ход работы: U1 + U2 = U");
+// The program's texts, and pairs that Liberation Sans kerns.
+const QStringList kSamples = {
+    QStringLiteral("Измерение напряжения на различных участках электрической цепи"),
+    QStringLiteral("Ход работы: «Установка сопротивления» — Ёё Щщ Ъъ Юю Яя"),
+    QStringLiteral("Цена деления вольтметра: 0,25 В/дел U1 + U2 = U ^ 1234567890"),
+    QStringLiteral("AVATAR Tor Yo LT Г. Т, У. ТА ГА «Я» 10 Ω × ± № …"),
+};
 
-// How much of the mapping holding `address` is in memory, from /proc/self/smaps.
-qint64 residentKiB(const void *address)
-{
-    QFile smaps(QStringLiteral("/proc/self/smaps"));
-    if (!smaps.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const auto at = quintptr(address);
-    bool inside = false;
-    // A /proc file has no size, so read until a line comes back empty.
-    for (QByteArray line = smaps.readLine(); !line.isEmpty(); line = smaps.readLine()) {
-        const qsizetype dash = line.indexOf('-');
-        const qsizetype space = line.indexOf(' ');
-        bool fromOk = false, toOk = false;
-        if (dash > 0 && dash < space) {
-            const quintptr from = line.left(dash).toULongLong(&fromOk, 16);
-            const quintptr to = line.mid(dash + 1, space - dash - 1).toULongLong(&toOk, 16);
-            if (fromOk && toOk) {
-                inside = at >= from && at < to;
-                continue;
-            }
-        }
-        if (inside && line.startsWith("Rss:"))
-            return line.mid(4).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
+struct Use {
+    int px;
+    bool bold, italic;
+};
+// Every size and style the program draws in.
+constexpr Use kUses[] = {{11, false, false}, {16, false, false}, {16, true, true},
+                         {19, false, false}, {21, false, false}, {21, false, true},
+                         {24, false, false}, {24, true, false},  {24, true, true}};
 
-// What each text of the program's sizes and styles measures, one line each,
-// after a first line with the faces loaded from the program's own copy and
-// how much of that copy was read into memory.
+// What each use measures, one line each, after a first line with the faces
+// loaded from the program's own copy.
 QByteArray measure()
 {
     installFontSubstitutes();
-    const int loaded = embeddedFacesLoaded();
-    QByteArray out;
-    const struct {
-        int px;
-        bool bold, italic;
-    } uses[] = {{11, false, false}, {16, false, false}, {16, true, true},  {19, false, false},
-                {21, false, true},  {24, false, false}, {24, true, false}, {24, true, true}};
-    for (const auto &u : uses) {
+    QByteArray out = "loaded " + QByteArray::number(embeddedFacesLoaded()) + "\n";
+    for (const Use &u : kUses) {
         const QFont f = arialFont(u.px, u.bold, u.italic);
         const QFontMetrics m(f);
         const QFontInfo info(f);
@@ -71,18 +58,17 @@ QByteArray measure()
                    .arg(info.family())
                    .arg(info.bold())
                    .arg(info.italic())
-                   .arg(m.horizontalAdvance(kSample))
+                   .arg(m.horizontalAdvance(kSamples.join(' ')))
                    .arg(m.height())
                    .arg(m.ascent())
                    .toUtf8();
     }
     // The substitutes the controls ask for.
-    const QFontMetrics arial(QFont(QStringLiteral("MS Sans Serif"), 8));
-    out += "MS Sans Serif " + QFontInfo(QFont(QStringLiteral("MS Sans Serif"))).family().toUtf8() +
-           " width=" + QByteArray::number(arial.horizontalAdvance(kSample)) + "\n";
-    const qint64 resident = residentKiB(embeddedFace("LiberationSans-Regular.ttf").data());
-    return "loaded " + QByteArray::number(loaded) + " resident " + QByteArray::number(resident) +
-           "\n" + out;
+    const QFont arial(QStringLiteral("MS Sans Serif"), 8);
+    out += "MS Sans Serif " + QFontInfo(arial).family().toUtf8() +
+           " width=" + QByteArray::number(QFontMetrics(arial).horizontalAdvance(kSamples[0])) +
+           "\n";
+    return out;
 }
 
 struct Run {
@@ -113,6 +99,23 @@ Run measureUnder(const QStringList &dirs)
         return {};
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
+
+// The text as drawn, and below it as the shrunk window draws it (scaled 0.8).
+QImage drawn(const QFont &font, const QString &text)
+{
+    const QFontMetrics m(font);
+    QImage image(m.horizontalAdvance(text) + 8, 2 * m.height() + 8, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(4, 4 + m.ascent(), text);
+    p.translate(4, 4 + m.height());
+    p.scale(0.8, 0.8);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawText(0, m.ascent(), text);
+    return image;
+}
 } // namespace
 
 class TestFonts : public QObject
@@ -120,8 +123,10 @@ class TestFonts : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void sameMetricsWithoutLiberation_data();
-    void sameMetricsWithoutLiberation();
+    void sameWhateverFontconfigOffers_data();
+    void sameWhateverFontconfigOffers();
+    void drawnAsTheWholeLiberationSans();
+    void charactersOutsideTheCopyFallBack();
 
 private:
     QByteArray m_reference;
@@ -129,35 +134,83 @@ private:
 
 void TestFonts::initTestCase()
 {
-    if (!QDir(QStringLiteral(VOLTLAB_LIBERATION_DIR))
-             .exists(QStringLiteral("LiberationSans-Regular.ttf")))
-        QSKIP("no system Liberation Sans to compare with");
     const Run withLiberation =
         measureUnder({QStringLiteral(VOLTLAB_LIBERATION_DIR), QStringLiteral(VOLTLAB_DEJAVU_DIR)});
     QVERIFY2(withLiberation.status == 0, withLiberation.err.constData());
     m_reference = withLiberation.out;
-    // The system's faces are used and nothing of the program's own is loaded,
-    // nor even read into memory.
-    QVERIFY2(m_reference.startsWith("loaded 0 resident 0\n"), m_reference.constData());
-    QVERIFY2(!m_reference.contains("bold=false italic=false width=0"), m_reference.constData());
+    // The program's own faces are used even where the system has Liberation Sans.
+    QVERIFY2(m_reference.startsWith("loaded 4\n"), m_reference.constData());
+    for (const QByteArray &line : m_reference.split('\n').mid(1, int(std::size(kUses))))
+        QVERIFY2(line.contains(" Voltlab Sans bold="), line.constData());
+    QVERIFY2(m_reference.contains("\n16pxbi Voltlab Sans bold=1 italic=1"),
+             m_reference.constData());
+    QVERIFY2(m_reference.contains("\n21pxi Voltlab Sans bold=0 italic=1"), m_reference.constData());
+    QVERIFY2(m_reference.contains("\nMS Sans Serif Voltlab Sans width="), m_reference.constData());
+    QVERIFY2(!m_reference.contains("width=0 "), m_reference.constData());
 }
 
-void TestFonts::sameMetricsWithoutLiberation_data()
+void TestFonts::sameWhateverFontconfigOffers_data()
 {
     QTest::addColumn<QStringList>("dirs");
     QTest::newRow("DejaVu only") << QStringList{QStringLiteral(VOLTLAB_DEJAVU_DIR)};
     QTest::newRow("no fonts at all") << QStringList{};
 }
 
-void TestFonts::sameMetricsWithoutLiberation()
+void TestFonts::sameWhateverFontconfigOffers()
 {
     QFETCH(QStringList, dirs);
     const Run run = measureUnder(dirs);
     QVERIFY2(run.status == 0, run.err.constData());
-    QVERIFY2(run.out.startsWith("loaded 4 resident "), run.out.constData());
-    QVERIFY2(!run.out.startsWith("loaded 4 resident 0\n"), run.out.constData());
-    // Apart from the count of faces loaded, every line as with the system's Liberation.
-    QCOMPARE(run.out.mid(run.out.indexOf('\n')), m_reference.mid(m_reference.indexOf('\n')));
+    QCOMPARE(run.out, m_reference);
+}
+
+// Cutting the faces down keeps every outline, hint and kerning pair of the
+// glyphs kept: each text, in each size and style, is drawn exactly as the
+// system's whole Liberation Sans draws it.
+void TestFonts::drawnAsTheWholeLiberationSans()
+{
+    installFontSubstitutes();
+    QCOMPARE(embeddedFacesLoaded(), 4);
+    for (const Use &u : kUses) {
+        const QFont own = arialFont(u.px, u.bold, u.italic);
+        QFont whole = own;
+        whole.setFamily(QStringLiteral("Liberation Sans"));
+        const QFontInfo info(whole);
+        QCOMPARE(info.family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(info.bold(), u.bold);
+        QCOMPARE(info.italic(), u.italic);
+        QCOMPARE(QFontInfo(own).family(), QStringLiteral("Voltlab Sans"));
+        for (const QString &text : kSamples) {
+            const QByteArray what = QStringLiteral("%1 px%2%3: %4")
+                                        .arg(u.px)
+                                        .arg(u.bold ? " bold" : "")
+                                        .arg(u.italic ? " italic" : "")
+                                        .arg(text)
+                                        .toUtf8();
+            QVERIFY2(QRawFont::fromFont(own).supportsCharacter(text.at(0)), what.constData());
+            QVERIFY2(drawn(own, text) == drawn(whole, text), what.constData());
+        }
+    }
+}
+
+// What the copy lacks (a pasted name, say) comes from another font, not as
+// empty boxes.
+void TestFonts::charactersOutsideTheCopyFallBack()
+{
+    installFontSubstitutes();
+    const QString text = QStringLiteral("Ж ő Ł");
+    QTextLayout layout(text, arialFont(16));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    QStringList families;
+    for (const QGlyphRun &run : layout.glyphRuns()) {
+        QVERIFY(!run.glyphIndexes().contains(0));
+        families << run.rawFont().familyName();
+    }
+    QVERIFY2(families.contains(QStringLiteral("Voltlab Sans")), qPrintable(families.join(',')));
+    QVERIFY2(families.size() > 1, qPrintable(families.join(',')));
+    QVERIFY(!QRawFont::fromFont(arialFont(16)).supportsCharacter(QChar(0x0151)));
 }
 
 int main(int argc, char *argv[])

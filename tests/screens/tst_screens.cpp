@@ -3,13 +3,18 @@
 #include "windowfixture.h"
 
 #include "bench/surfaceview.h"
+#include "platform/fonts.h"
 #include "screens/pictureview.h"
 #include "screens/screens.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QFontInfo>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QRawFont>
 
 class TestScreens : public QObject
 {
@@ -21,6 +26,7 @@ private slots:
     void diagramsAreTheSchematicViews();
     void picturesScaledWhole();
     void nothingReacts();
+    void everyTextInTheProgramsFont();
 };
 
 void TestScreens::titleScreen()
@@ -207,6 +213,36 @@ void TestScreens::nothingReacts()
         QCOMPARE(w.state().switch_on, state.switch_on);
         QCOMPARE(w.form->grab().toImage(), before);
     }
+}
+
+// The program's own faces hold only the characters it shows: every text on
+// every screen is drawn from them, none from a fallback.
+void TestScreens::everyTextInTheProgramsFont()
+{
+    Window w;
+    int texts = 0;
+    for (QWidget *widget : w.form->findChildren<QWidget *>()) {
+        QString text;
+        if (auto *l = qobject_cast<QLabel *>(widget))
+            text = l->text();
+        else if (auto *b = qobject_cast<QAbstractButton *>(widget))
+            text = b->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(widget))
+            text = g->title();
+        else if (auto *e = qobject_cast<QLineEdit *>(widget))
+            text = e->text();
+        if (text.trimmed().isEmpty())
+            continue;
+        ++texts;
+        const QByteArray what = (widget->objectName() + ": " + text).toUtf8();
+        QVERIFY2(QFontInfo(widget->font()).family() == programFontFamily(), what.constData());
+        const QRawFont face = QRawFont::fromFont(widget->font());
+        for (const QChar c : text)
+            if (!c.isSpace())
+                QVERIFY2(face.supportsCharacter(c),
+                         (what + " lacks " + QString(c).toUtf8()).constData());
+    }
+    QVERIFY(texts >= 36);
 }
 
 QTEST_MAIN(TestScreens)
