@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -218,18 +219,18 @@ int main(int argc, char *argv[])
 
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
-    benchmark::RegisterBenchmark("paint_st", BM_paint_st)
-        ->Unit(kMicrosecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly();
-    benchmark::RegisterBenchmark("paintBench", BM_paintBench)
-        ->Unit(kMicrosecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly();
-    benchmark::RegisterBenchmark("fillAndCopy", BM_fillAndCopy)
-        ->Unit(kMicrosecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly();
+    // Many short repetitions, run interleaved with the floor's (below): on a
+    // shared machine the speed changes from second to second, and one figure
+    // timed after the other takes a different machine.
+    using Redraw = void (*)(benchmark::State &);
+    const std::pair<const char *, Redraw> redraws[] = {
+        {"paint_st", BM_paint_st}, {"paintBench", BM_paintBench}, {"fillAndCopy", BM_fillAndCopy}};
+    for (const auto &[name, fn] : redraws)
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(kMicrosecond)
+            ->MinTime(0.1)
+            ->Repetitions(15)
+            ->ReportAggregatesOnly();
     benchmark::RegisterBenchmark("sweepUp", BM_sweepUp)
         ->Unit(kMillisecond)
         ->UseManualTime()
@@ -243,8 +244,13 @@ int main(int argc, char *argv[])
         ->Repetitions(5)
         ->ReportAggregatesOnly();
 
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // Interleaved by default; a later --benchmark_enable_random_interleaving wins.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
     MedianCollector reporter;
     reporter.SetOutputStream(&std::cerr);
