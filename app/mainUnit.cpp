@@ -7,6 +7,7 @@
 #include "platform/displaymode.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
+#include "platform/qtdrawing.h"
 #include "screens/screens.h"
 
 #include <QAccessible>
@@ -15,7 +16,6 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QIcon>
-#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -108,18 +108,6 @@ bool TForm1::event(QEvent *e)
     return done;
 }
 
-namespace
-{
-// The icon through Qt's own PNG reader: with the format named and detection
-// off, QImageReader does not load every image plugin to ask it about the file.
-QIcon builtInIcon()
-{
-    QImageReader reader(QStringLiteral(":/pictures/voltlab.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QIcon(QPixmap::fromImage(reader.read()));
-}
-} // namespace
-
 void TForm1::completeStartup()
 {
     if (m_ready)
@@ -129,7 +117,7 @@ void TForm1::completeStartup()
     // screens are still built, so nothing is left half made.
     QString error;
     const bool picturesRead = m_pics.loadRemaining(&error);
-    setWindowIcon(builtInIcon());
+    setWindowIcon(QIcon(QPixmap::fromImage(readPng(QStringLiteral(":/pictures/voltlab.png")))));
     buildProcedureScreen(P2, m_pics);
     // The bench surfaces are made on first use, the first drawing just below.
     const qreal dpr = qApp->devicePixelRatio();

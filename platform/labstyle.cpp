@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/labstyle.h"
 
+#include "platform/qtdrawing.h"
+
 #include <QGroupBox>
-#include <QImageReader>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -14,22 +15,12 @@ namespace
 // starts 3 px below the top.
 constexpr int kFrameMargin = 6;
 constexpr int kUntitledTopMargin = 3;
-// Qt 6.4 splits a scaled drawing of 96 rows or more across its thread pool.
-constexpr int kBandRows = 64;
-
-QPixmap readFramePicture()
-{
-    // Qt's own PNG reader, named, so no image plugin is loaded to ask about it.
-    QImageReader reader(
-        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"), "png");
-    reader.setAutoDetectImageFormat(false);
-    return QPixmap::fromImage(reader.read());
-}
 } // namespace
 
 LabStyle::LabStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
-    m_groupBoxFrame = readFramePicture();
+    m_groupBoxFrame = QPixmap::fromImage(
+        readPng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png")));
 }
 
 void LabStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
@@ -47,9 +38,10 @@ void LabStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
     // each call is short enough to stay on this thread.
     const QRect frame = option->rect.adjusted(0, kUntitledTopMargin, 0, 0);
     const QMargins m(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
-    for (int top = frame.top(); top <= frame.bottom(); top += kBandRows) {
+    for (int top = frame.top(); top <= frame.bottom(); top += kSingleThreadBandRows) {
         painter->save();
-        painter->setClipRect(QRect(frame.left(), top, frame.width(), kBandRows), Qt::IntersectClip);
+        painter->setClipRect(QRect(frame.left(), top, frame.width(), kSingleThreadBandRows),
+                             Qt::IntersectClip);
         qDrawBorderPixmap(painter, frame, m, m_groupBoxFrame);
         painter->restore();
     }

@@ -1,17 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/pictureview.h"
 
+#include "platform/qtdrawing.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
-
-namespace
-{
-// Qt splits a palette picture of 96 rows or more across drawing threads; in
-// bands of fewer rows it draws on this one.
-constexpr int kBandRows = 64;
-} // namespace
 
 PictureView::PictureView(const QImage &picture, QWidget *parent)
     : QWidget(parent), m_picture(picture)
@@ -36,8 +31,9 @@ void PictureView::paintEvent(QPaintEvent *event)
         p.drawImage(QPoint(0, 0), m_picture);
         return;
     }
-    for (int y = area.top(); y <= area.bottom(); y += kBandRows) {
-        const QRect band(area.left(), y, area.width(), std::min(kBandRows, area.bottom() + 1 - y));
+    for (int y = area.top(); y <= area.bottom(); y += kSingleThreadBandRows) {
+        const QRect band(area.left(), y, area.width(),
+                         std::min(kSingleThreadBandRows, area.bottom() + 1 - y));
         p.drawImage(band.topLeft(), m_picture, band);
     }
 }

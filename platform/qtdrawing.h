@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+// Qt 6.4 splits a drawing of 96 rows or more across its thread pool; drawn in
+// bands of this many rows, it stays on the calling thread.
+constexpr int kSingleThreadBandRows = 64;
+
+// A PNG through Qt's own reader: with the format named and detection off,
+// QImageReader does not load every image plugin to ask it about the file.
+QImage readPng(const QString &path);
