@@ -168,6 +168,15 @@ void BM_sweepDown(benchmark::State &st)
 constexpr int kSweepSteps = circuit::kFullScale / needle::kStep + 2;
 constexpr double kSweepFloorMs = kSweepSteps * needle::kStepMs;
 
+// Google Benchmark 1.8 replaced Run::error_occurred by Run::skipped.
+template <typename R> bool failed(const R &r)
+{
+    if constexpr (requires { r.skipped; })
+        return bool(r.skipped);
+    else
+        return r.error_occurred;
+}
+
 // Keeps each benchmark's median while the console reporter prints as usual.
 class MedianCollector : public benchmark::ConsoleReporter
 {
@@ -179,8 +188,7 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
-                !r.error_occurred)
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && !failed(r))
                 seconds[r.run_name.function_name] =
                     r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
         }

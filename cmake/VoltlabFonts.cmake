@@ -2,7 +2,8 @@
 # The program's own font, built into <target> (platform/embeddedfonts.cpp): the
 # four Liberation Sans faces of the build machine's fonts-liberation2, cut down
 # to the characters the program shows and renamed Voltlab Sans by
-# scripts/subset-font. Taken from the system rather than kept in the
+# scripts/subset-font, then written out as array initializers
+# (cmake/EmbedBytes.cmake), which every architecture's compiler takes. Taken from the system rather than kept in the
 # repository: no binary history, and the faces follow the distribution's fixes.
 function(voltlab_embed_fonts target)
     set(styles Regular Bold Italic BoldItalic)
@@ -30,24 +31,29 @@ function(voltlab_embed_fonts target)
     set(faces)
     foreach(style IN LISTS styles)
         set(source ${VOLTLAB_LIBERATION_DIR}/LiberationSans-${style}.ttf)
-        set(face ${dir}/VoltlabSans-${style}.ttf)
+        set(ttf ${dir}/VoltlabSans-${style}.ttf)
+        set(face ${dir}/VoltlabSans-${style}.inc)
         add_custom_command(
             OUTPUT ${face}
             COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
             COMMAND ${VOLTLAB_FONT_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/subset-font ${source}
-                    ${face}
+                    ${ttf}
+            COMMAND ${CMAKE_COMMAND} -DINPUT=${ttf} -DOUTPUT=${face} -P
+                    ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake
             DEPENDS ${source} ${PROJECT_SOURCE_DIR}/scripts/subset-font
+                    ${PROJECT_SOURCE_DIR}/cmake/EmbedBytes.cmake
             COMMENT "Cutting down Liberation Sans ${style}"
             VERBATIM)
         list(APPEND faces ${face})
     endforeach()
     # Listed as sources so that the faces are made before the target is built;
-    # assembled into it by platform/embeddedfonts.cpp (.incbin).
+    # included into it by platform/embeddedfonts.cpp.
     target_sources(${target} PRIVATE ${faces})
     set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
                  PROPERTY OBJECT_DEPENDS ${faces})
     set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
-                 PROPERTY COMPILE_DEFINITIONS VOLTLAB_FONT_DIR="${dir}")
+                 PROPERTY COMPILE_DEFINITIONS VOLTLAB_EMBED_FONTS)
+    target_include_directories(${target} PRIVATE ${dir})
     include(GNUInstallDirs)
     install(FILES ${PROJECT_SOURCE_DIR}/assets/fonts/LICENSE-OFL.txt
             DESTINATION ${CMAKE_INSTALL_DOCDIR}/fonts)

@@ -5,6 +5,7 @@
 #include "xtestserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <csignal>
