@@ -12,9 +12,10 @@
 namespace
 {
 // As Fusion: the frame's corners and edges are 6 px; an untitled box's frame
-// starts 3 px below the top.
+// starts 3 px below the top up to Qt 6.7 (seen on 6.4.2), at the top from 6.8
+// (seen on 6.8.2).
 constexpr int kFrameMargin = 6;
-constexpr int kUntitledTopMargin = 3;
+constexpr int kUntitledTopMargin = QT_VERSION < QT_VERSION_CHECK(6, 8, 0) ? 3 : 0;
 } // namespace
 
 LabStyle::LabStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QString>
 
-// Qt 6.4 splits a drawing of 96 rows or more across its thread pool; drawn in
-// bands of this many rows, it stays on the calling thread.
+// Qt splits a drawing of 96 rows or more across its thread pool (seen on 6.4.2
+// and 6.8.2); drawn in bands of this many rows, it stays on the calling thread.
 constexpr int kSingleThreadBandRows = 64;
 
 // A PNG through Qt's own reader: with the format named and detection off,

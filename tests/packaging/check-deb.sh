@@ -39,8 +39,9 @@ field() { dpkg-deb -f "$DEB" "$1"; }
 DEPENDS=$(field Depends)
 echo "Depends: $DEPENDS"
 for pkg in libqt6widgets6 libqt6gui6 libqt6core6 libxrandr2 fonts-liberation2 qt6-qpa-plugins qt6-translations-l10n; do
-    # Whole names only: libqt6widgets6-dev or a "| alternative" would not do.
-    echo "$DEPENDS" | tr ',' '\n' | grep -Eq "^ *$pkg( \(|$)" || fail "Depends lacks $pkg"
+    # Whole names only: libqt6widgets6-dev or a "| alternative" would not do;
+    # Debian 13 renamed some libraries for 64-bit time_t (libqt6core6t64).
+    echo "$DEPENDS" | tr ',' '\n' | grep -Eq "^ *$pkg(t64)?( \(|$)" || fail "Depends lacks $pkg"
 done
 # "Калькулятор" needs a calculator: recommended, so apt installs one by default.
 RECOMMENDS=$(field Recommends)

@@ -42,8 +42,17 @@ DEB=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.deb
 CHANGES=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.changes
 [ -f "$DEB" ] || fatal "no $(basename "$DEB"); made: $(ls "$WORK")"
 
-# Every tag lintian shows, overridden ones included, so nothing hides.
-lintian --fail-on error,warning --display-info --show-overrides "$CHANGES" >"$WORK/lintian.log" 2>&1
+# Every tag lintian shows, overridden ones included, so nothing hides; but a
+# lintian older than the Standards-Version (Debian 12's knows up to 4.6.2)
+# says only that it is older.
+LINTIAN_OPTS=""
+standards=$(sed -n 's/^Standards-Version: *//p' "$WORK/src/debian/control")
+if lintian --fail-on warning --tags newer-standards-version "$CHANGES" >/dev/null 2>&1; then :; else
+    echo "source-package: lintian $(lintian --print-version) predates Standards-Version $standards"
+    LINTIAN_OPTS="--suppress-tags newer-standards-version"
+fi
+# shellcheck disable=SC2086
+lintian --fail-on error,warning --display-info --show-overrides $LINTIAN_OPTS "$CHANGES" >"$WORK/lintian.log" 2>&1
 status=$?
 cat "$WORK/lintian.log"
 [ $status -eq 0 ] || fail "lintian reports errors or warnings"

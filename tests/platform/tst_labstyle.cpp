@@ -61,6 +61,18 @@ private slots:
         QVERIFY(!imagePluginLoaded());
     }
 
+    // What the style works around, still so on the Qt in use: plain Fusion,
+    // drawing the same box, starts drawing threads and loads the image plugins.
+    void plainFusionStartsThreadsOrPlugins()
+    {
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const int before = threadCount();
+        const QImage img = render(fusion.get(), {977, 601}, {}, QImage::Format_RGB32);
+        QVERIFY(!img.isNull());
+        QVERIFY2(threadCount() > before, "Fusion no longer starts threads: draw it unbanded");
+        QVERIFY2(imagePluginLoaded(), "Fusion no longer loads plugins: let it read its picture");
+    }
+
     void samePixelsAsFusion_data()
     {
         QTest::addColumn<QSize>("size");

@@ -32,10 +32,17 @@ def application(name):
     return None
 
 
+def role(obj):
+    """The role by pyatspi's constant (ROLE_PUSH_BUTTON is "push button"):
+    the role's own name differs between releases (AT-SPI 2.46 says "push
+    button", 2.56 "button")."""
+    return str(obj.getRole()).removeprefix("ROLE_").replace("_", " ").lower()
+
+
 def describe(obj):
     node = {
         "name": obj.name or "",
-        "role": obj.getRoleName(),
+        "role": role(obj),
         "description": obj.description or "",
         "states": sorted(pyatspi.stateToString(s) for s in obj.getState().getStates()),
         "actions": [],
@@ -58,13 +65,13 @@ def describe(obj):
     return node
 
 
-def find(obj, role, name):
-    if obj.getRoleName() == role and obj.name == name and \
+def find(obj, wanted, name):
+    if role(obj) == wanted and obj.name == name and \
             obj.getState().contains(pyatspi.STATE_SHOWING):
         return obj
     for i in range(obj.childCount):
         child = obj.getChildAtIndex(i)
-        found = find(child, role, name) if child is not None else None
+        found = find(child, wanted, name) if child is not None else None
         if found is not None:
             return found
     return None
@@ -91,7 +98,7 @@ def listen(name, seconds):
                 "type": event.type,
                 "name": source.name or "",
                 "description": source.description or "",
-                "role": source.getRoleName(),
+                "role": role(source),
             }
             # A popup menu is not in the application's tree; a reader learns
             # its entries from the one that takes the focus.
