@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/displaysession.h"
 
+#include "platform/qtdrawing.h"
+
 #include "platform/displaymode_x11.h"
 #include "platform/exitguardian.h"
 #include "platform/x11instance.h"
@@ -123,13 +125,13 @@ DisplaySession::DisplaySession(int argc, char **argv)
     const double natural = user * screen;
     const double fit =
         fittingScale(kOuterWidth, kOuterHeight, after->width, after->height, natural);
-    if (fit >= 1.0) {
+    if (fit >= 1.0 || !kWidgetsClippedBelowRatioOne) {
         if (fit != natural)
             qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / screen, 'g', 6));
         return;
     }
-    // Qt's widgets paint nothing finer than one device pixel per pixel: Qt
-    // runs at one, and the window is scaled by what is left.
+    // Qt runs at one device pixel per pixel, and the window is scaled by
+    // what is left.
     m_windowScale = fit;
     if (natural != 1.0)
         qputenv("QT_SCALE_FACTOR", QByteArray::number(1.0 / screen, 'g', 6));

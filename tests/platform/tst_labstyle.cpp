@@ -2,6 +2,7 @@
 // The program's style draws group boxes exactly as Fusion does, without
 // starting Qt's drawing threads or loading image plugins on the way.
 #include "platform/labstyle.h"
+#include "platform/qtdrawing.h"
 
 #include <QApplication>
 #include <QFile>
@@ -61,16 +62,30 @@ private slots:
         QVERIFY(!imagePluginLoaded());
     }
 
-    // What the style works around, still so on the Qt in use: plain Fusion,
-    // drawing the same box, starts drawing threads and loads the image plugins.
-    void plainFusionStartsThreadsOrPlugins()
+    // What the style works around, still so on the Qt in use (both seen on Qt
+    // 6.4.2 and 6.8.2). Reading a picture without naming its format loads
+    // every image plugin; after the tests above, so that they saw none loaded.
+    void plainReaderLoadsPlugins()
+    {
+        QVERIFY(!imagePluginLoaded());
+        QVERIFY(!readPng(QStringLiteral(":/qt-project.org/styles/commonstyle/images/"
+                                        "fusion_groupbox.png"))
+                     .isNull());
+        QVERIFY(!imagePluginLoaded());
+        QVERIFY(!QImage(QStringLiteral(":/qt-project.org/styles/commonstyle/images/"
+                                       "fusion_groupbox.png"))
+                     .isNull());
+        QVERIFY2(imagePluginLoaded(), "Qt's reader no longer loads the plugins: readPng can go");
+    }
+
+    // Plain Fusion, drawing the same box, starts drawing threads.
+    void plainFusionStartsThreads()
     {
         std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
         const int before = threadCount();
         const QImage img = render(fusion.get(), {977, 601}, {}, QImage::Format_RGB32);
         QVERIFY(!img.isNull());
         QVERIFY2(threadCount() > before, "Fusion no longer starts threads: draw it unbanded");
-        QVERIFY2(imagePluginLoaded(), "Fusion no longer loads plugins: let it read its picture");
     }
 
     void samePixelsAsFusion_data()

@@ -32,11 +32,19 @@ def application(name):
     return None
 
 
+# pyatspi's constants by value: ROLE_PUSH_BUTTON is "push button". The role's
+# own name differs between releases (AT-SPI 2.46 says "push button", 2.56
+# "button"), and so does the type getRole() returns.
+ROLES = {}
+for constant, value in sorted(vars(pyatspi).items()):
+    if constant.startswith("ROLE_") and constant != "ROLE_LAST_DEFINED" and \
+            isinstance(value, int):
+        ROLES.setdefault(int(value), constant[5:].replace("_", " ").lower())
+
+
 def role(obj):
-    """The role by pyatspi's constant (ROLE_PUSH_BUTTON is "push button"):
-    the role's own name differs between releases (AT-SPI 2.46 says "push
-    button", 2.56 "button")."""
-    return str(obj.getRole()).removeprefix("ROLE_").replace("_", " ").lower()
+    value = int(obj.getRole())
+    return ROLES.get(value, obj.getRoleName())
 
 
 def describe(obj):
