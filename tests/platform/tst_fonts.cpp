@@ -130,10 +130,16 @@ private slots:
 
 private:
     QByteArray m_reference;
+    bool m_childrenStart = false;
 };
 
 void TestFonts::initTestCase()
 {
+    // Under an emulator (qemu-user running another architecture's tests) a
+    // program may not be able to start another.
+    m_childrenStart = QProcess::execute(QStringLiteral("/bin/true"), {}) == 0;
+    if (!m_childrenStart)
+        return;
     const Run withLiberation =
         measureUnder({QStringLiteral(VOLTLAB_LIBERATION_DIR), QStringLiteral(VOLTLAB_DEJAVU_DIR)});
     QVERIFY2(withLiberation.status == 0, withLiberation.err.constData());
@@ -159,6 +165,8 @@ void TestFonts::sameWhateverFontconfigOffers_data()
 void TestFonts::sameWhateverFontconfigOffers()
 {
     QFETCH(QStringList, dirs);
+    if (!m_childrenStart)
+        QSKIP("this system cannot start a child process (an emulator?)");
     const Run run = measureUnder(dirs);
     QVERIFY2(run.status == 0, run.err.constData());
     QCOMPARE(run.out, m_reference);

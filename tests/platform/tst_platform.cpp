@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSet>
@@ -105,6 +106,13 @@ auto overrideEnv(const QList<QPair<const char *, QByteArray>> &vars)
     });
 }
 
+// Under an emulator (qemu-user running another architecture's tests) a
+// program may not be able to start another.
+bool childrenStart()
+{
+    return QProcess::execute(QStringLiteral("/bin/true"), {}) == 0;
+}
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -136,6 +144,8 @@ bool TestPlatform::writeScript(const QString &path, const QString &log)
 
 void TestPlatform::calculatorStartsFirstFoundWithoutShell()
 {
+    if (!childrenStart())
+        QSKIP("this system cannot start a child process (an emulator?)");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString log = dir.filePath("started");
@@ -162,6 +172,8 @@ void TestPlatform::calculatorFromDesktopEntries_data()
 
 void TestPlatform::calculatorFromDesktopEntries()
 {
+    if (!childrenStart())
+        QSKIP("this system cannot start a child process (an emulator?)");
     QFETCH(bool, userHidesIt);
     QFETCH(QString, expected);
     QTemporaryDir dir;
