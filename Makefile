@@ -8,7 +8,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 DEV_FLAGS = -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 TEST_FLAGS = -DBUILD_TESTING=ON -DVOLTLAB_BUILD_BENCHMARKS=ON
 
-.PHONY: all deps deps-test configure build run test bench package sanitize clean
+.PHONY: all deps deps-package deps-test configure build run test bench package sanitize clean
 
 all: build
 
@@ -16,7 +16,11 @@ all: build
 deps:
 	./scripts/install-deps
 
-# That and what the tests and benchmarks need.
+# That and what building the Debian package needs.
+deps-package:
+	./scripts/install-deps --package
+
+# What building and running need and what the tests and benchmarks need.
 deps-test:
 	./scripts/install-deps --test
 
@@ -40,8 +44,10 @@ test: build
 bench: build
 	./scripts/run-benchmarks $(BUILD_DIR)
 
-package: build
-	cd $(BUILD_DIR) && cpack -G DEB
+# The Debian package from debian/, as a distribution builds it (Debian's
+# hardening, no warnings as errors, no tests): $(BUILD_DIR)/voltlab_*.deb.
+package: deps-package
+	JOBS=$(JOBS) ./scripts/make-package $(BUILD_DIR)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps-test

@@ -45,7 +45,8 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
     applyLook();
 
-    PictureSet pictures;
+    // On a screen of device pixel ratio 2 the pictures' sharp copies are shown.
+    PictureSet pictures(app.devicePixelRatio());
     QString error;
     if (!pictures.loadFirst(&error, {Picture::Image1, Picture::Image2})) {
         showError(nullptr, error);

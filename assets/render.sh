@@ -28,8 +28,11 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-svg2png() { # src.svg out.png  -- at the size written in the SVG itself
-  rsvg-convert -f png -o "$2" "$1"
+zoom=1 # 2 for the copies drawn on screens of device pixel ratio 2
+at=    # "@2x" beside the 1x file's name for those copies
+
+svg2png() { # src.svg out.png  -- at the size written in the SVG itself, times $zoom
+  rsvg-convert -z "$zoom" -f png -o "$2" "$1"
 }
 
 # Binary transparency for GIF sprites: blend the antialiased edge against the
@@ -48,47 +51,56 @@ to_gif() { # in.png(binary alpha or opaque) out.gif
 gif_transparent() { # name matte
   svg2png "src/$1.svg" "$tmp/$1.png"
   binary_alpha "$tmp/$1.png" "$2" "$tmp/$1.cut.png"
-  to_gif "$tmp/$1.cut.png" "$1.gif"
+  to_gif "$tmp/$1.cut.png" "$1$at.gif"
 }
 
 jpeg() { # name
   svg2png "src/$1.svg" "$tmp/$1.png"
   convert "$tmp/$1.png" -background white -alpha remove -alpha off \
     -colorspace sRGB -type TrueColor -interlace None -sampling-factor 2x2 \
-    -quality 92 -strip "JPEG:$1.jpg"
+    -quality 92 -strip "JPEG:$1$at.jpg"
 }
 
 bench=white       # the bench the apparatus stands on
 panel='#f0f0f0'   # window background behind the diagrams and the title
 dial='#f7f3e6'    # voltmeter scale, what the needle moves over
 
-jpeg Img_vk0
-jpeg Img_vk1
-jpeg Img_Rm
-jpeg Img_amp
-jpeg Image2
-gif_transparent Img_akum "$bench"
-gif_transparent Img_kluch "$bench"
-gif_transparent Img_str "$dial"
-gif_transparent Img_sh1 "$panel"
-gif_transparent Img_sh2 "$panel"
-gif_transparent Img_sh3 "$panel"
-gif_transparent Image1 "$panel"
+render_set() {
+  jpeg Img_vk0
+  jpeg Img_vk1
+  jpeg Img_Rm
+  jpeg Img_amp
+  jpeg Image2
+  gif_transparent Img_akum "$bench"
+  gif_transparent Img_kluch "$bench"
+  gif_transparent Img_str "$dial"
+  gif_transparent Img_sh1 "$panel"
+  gif_transparent Img_sh2 "$panel"
+  gif_transparent Img_sh3 "$panel"
+  gif_transparent Image1 "$panel"
 
-# The lamp: one drawing, two states. Img_l0 is the unlit glass that the program
-# lays over the lit lamp at (37,26); cut from the same drawing and quantised to
-# the same palette so the patch is invisible.
-svg2png src/Img_l1.svg "$tmp/lit.png"
-sed 's/id="glow" display="inline"/id="glow" display="none"/; s/id="dark" display="none"/id="dark" display="inline"/' \
-  src/Img_l1.svg >"$tmp/unlit.svg"
-grep -q 'id="dark" display="inline"' "$tmp/unlit.svg" || { echo "Img_l1.svg: state switch not found" >&2; exit 1; }
-svg2png "$tmp/unlit.svg" "$tmp/unlit.png"
-binary_alpha "$tmp/lit.png" "$bench" "$tmp/lit.cut.png"
-binary_alpha "$tmp/unlit.png" "$bench" "$tmp/unlit.cut.png"
-convert "$tmp/unlit.cut.png" -crop 53x69+37+26 +repage -background "$bench" -alpha remove -alpha off "PNG24:$tmp/glass.png"
-convert "$tmp/lit.cut.png" "$tmp/glass.png" -background none +append -dither None -colors 255 "PNG32:$tmp/both.png"
-convert "$tmp/both.png" -crop 127x142+0+0 +repage "GIF:Img_l1.gif"
-convert "$tmp/both.png" -crop 53x69+127+0 +repage -background "$bench" -alpha remove -alpha off "GIF:Img_l0.gif"
+  # The lamp: one drawing, two states. Img_l0 is the unlit glass that the program
+  # lays over the lit lamp at (37,26); cut from the same drawing and quantised to
+  # the same palette so the patch is invisible.
+  local z=$zoom
+  svg2png src/Img_l1.svg "$tmp/lit.png"
+  sed 's/id="glow" display="inline"/id="glow" display="none"/; s/id="dark" display="none"/id="dark" display="inline"/' \
+    src/Img_l1.svg >"$tmp/unlit.svg"
+  grep -q 'id="dark" display="inline"' "$tmp/unlit.svg" || { echo "Img_l1.svg: state switch not found" >&2; exit 1; }
+  svg2png "$tmp/unlit.svg" "$tmp/unlit.png"
+  binary_alpha "$tmp/lit.png" "$bench" "$tmp/lit.cut.png"
+  binary_alpha "$tmp/unlit.png" "$bench" "$tmp/unlit.cut.png"
+  convert "$tmp/unlit.cut.png" -crop $((53 * z))x$((69 * z))+$((37 * z))+$((26 * z)) +repage \
+    -background "$bench" -alpha remove -alpha off "PNG24:$tmp/glass.png"
+  convert "$tmp/lit.cut.png" "$tmp/glass.png" -background none +append -dither None -colors 255 "PNG32:$tmp/both.png"
+  convert "$tmp/both.png" -crop $((127 * z))x$((142 * z))+0+0 +repage "GIF:Img_l1$at.gif"
+  convert "$tmp/both.png" -crop $((53 * z))x$((69 * z))+$((127 * z))+0 +repage \
+    -background "$bench" -alpha remove -alpha off "GIF:Img_l0$at.gif"
+}
+
+render_set
+# The same drawings at twice the size, for screens of device pixel ratio 2.
+zoom=2 at=@2x render_set
 
 # Application icon: 24-bit RGB, no alpha.
 rsvg-convert -f png -w 48 -h 48 -o "$tmp/icon.png" voltlab.svg
@@ -159,20 +171,26 @@ check() { # file format width height transparent(yes/no/-)
     ;;
   esac
 }
-check Img_akum.gif GIF 166 146 yes
-check Img_vk0.jpg JPEG 103 103 -
-check Img_vk1.jpg JPEG 103 103 -
-check Img_l1.gif GIF 127 142 yes
-check Img_l0.gif GIF 53 69 no
-check Img_Rm.jpg JPEG 228 109 -
-check Img_kluch.gif GIF 17 37 yes
-check Img_amp.jpg JPEG 248 159 -
-check Img_str.gif GIF 10 42 yes
-check Img_sh1.gif GIF 302 177 yes
-check Img_sh2.gif GIF 302 177 yes
-check Img_sh3.gif GIF 302 177 yes
-check Image1.gif GIF 496 124 yes
-check Image2.jpg JPEG 234 236 -
+while read -r name fmt w h tr; do
+  check "$name" "$fmt" "$w" "$h" "$tr"
+  # The 2x copy: the same picture at twice the size, format and transparency.
+  check "${name%.*}@2x.${name##*.}" "$fmt" $((2 * w)) $((2 * h)) "$tr"
+done <<'LIST'
+Img_akum.gif GIF 166 146 yes
+Img_vk0.jpg JPEG 103 103 -
+Img_vk1.jpg JPEG 103 103 -
+Img_l1.gif GIF 127 142 yes
+Img_l0.gif GIF 53 69 no
+Img_Rm.jpg JPEG 228 109 -
+Img_kluch.gif GIF 17 37 yes
+Img_amp.jpg JPEG 248 159 -
+Img_str.gif GIF 10 42 yes
+Img_sh1.gif GIF 302 177 yes
+Img_sh2.gif GIF 302 177 yes
+Img_sh3.gif GIF 302 177 yes
+Image1.gif GIF 496 124 yes
+Image2.jpg JPEG 234 236 -
+LIST
 check voltlab.png PNG 48 48 -
 for s in $hicolor_sizes; do
   f=icons/${s}x${s}/voltlab.png

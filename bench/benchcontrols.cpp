@@ -7,6 +7,7 @@
 #include "bench/switcharea.h"
 #include "platform/fonts.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPixmap>
@@ -87,7 +88,9 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
 
     c.Img_str = new QLabel(c.GroupBox3);
     c.Img_str->setObjectName(QStringLiteral("Img_str"));
-    c.Img_str->setPixmap(QPixmap::fromImage(pics.get(Picture::Img_str)));
+    // At its logical size whatever the ratio: the sharp copy is of ratio 2.
+    c.Img_str->setPixmap(
+        QPixmap::fromImage(pics.forRatio(Picture::Img_str, qApp->devicePixelRatio())));
     c.Img_str->setGeometry(250, 65, 10, 42);
     c.Img_str->setAttribute(Qt::WA_TransparentForMouseEvents);
     c.Img_str->setAccessibleDescription(QStringLiteral("Стрелка вольтметра"));

@@ -41,12 +41,14 @@ QImage makeSurface(QSize logical, qreal devicePixelRatio)
 namespace
 {
 
-// The picture set's formats drawn pixel for pixel onto a surface whose pixels
-// are its coordinates. The set's clear pixels have alpha 0 and all others alpha
-// 255 (decodeGif makes them so), so drawing one over is copying its opaque pixels.
+// The picture set's formats drawn pixel for pixel onto a surface of the same
+// whole device pixel ratio (1, or 2 with the sharp copies). The set's clear
+// pixels have alpha 0 and all others alpha 255 (decodeGif makes them so), so
+// drawing one over is copying its opaque pixels.
 bool drawsDirectly(const QImage &surface, const QImage &pic)
 {
-    if (surface.devicePixelRatio() != 1.0 || pic.devicePixelRatio() != 1.0)
+    const qreal ratio = surface.devicePixelRatio();
+    if (pic.devicePixelRatio() != ratio || (ratio != 1.0 && ratio != 2.0))
         return false;
     if (surface.format() != QImage::Format_RGB32 &&
         surface.format() != QImage::Format_ARGB32_Premultiplied)
@@ -109,7 +111,7 @@ void drawRuns(QImage &surface, QPoint at, const QImage &pic, const std::vector<O
 void drawPicture(QImage &surface, QPoint at, const PictureSet &pics, Picture which,
                  std::optional<QPainter> &painter)
 {
-    const QImage &pic = pics.get(which);
+    const QImage &pic = pics.forRatio(which, surface.devicePixelRatio());
     if (!drawsDirectly(surface, pic)) {
         if (!painter)
             painter.emplace(&surface);
@@ -122,13 +124,15 @@ void drawPicture(QImage &surface, QPoint at, const PictureSet &pics, Picture whi
     }
     // A painter still open on the surface would not see the pixels written here.
     painter.reset();
+    // From here on in device pixels, the picture's and the surface's alike.
+    const QPoint device = at * int(surface.devicePixelRatio());
     if (pic.format() == QImage::Format_Indexed8) {
-        drawRuns(surface, at, pic, pics.opaqueRuns(which));
+        drawRuns(surface, device, pic, pics.opaqueRuns(which, &pic == &pics.sharp(which)));
         return;
     }
-    const QRect area = QRect(at, pic.size()) & surface.rect();
+    const QRect area = QRect(device, pic.size()) & surface.rect();
     if (!area.isEmpty())
-        copyRows(surface, pic, area, area.topLeft() - at);
+        copyRows(surface, pic, area, area.topLeft() - device);
 }
 
 int plugX(int box, int n)

@@ -271,35 +271,64 @@ QString PictureSet::fileName(Picture p)
                                        isJpeg(p) ? QStringLiteral("jpg") : QStringLiteral("gif"));
 }
 
+QString PictureSet::sharpFileName(Picture p)
+{
+    return QStringLiteral("%1@2x.%2")
+        .arg(QLatin1String(name(p)), isJpeg(p) ? QStringLiteral("jpg") : QStringLiteral("gif"));
+}
+
+namespace
+{
+QImage decodeFile(const QString &path, bool jpeg, QString *why)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *why = file.errorString();
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    return jpeg ? decodeJpeg(bytes, why) : decodeGif(bytes, why);
+}
+} // namespace
+
 bool PictureSet::decode(int i, QString *error) const
 {
-    if (!m_images[size_t(i)].isNull())
-        return true;
     const auto p = static_cast<Picture>(i);
-    QFile file(m_folder + QLatin1Char('/') + fileName(p));
-    QString why;
-    QImage image;
-    if (!file.open(QIODevice::ReadOnly)) {
-        why = file.errorString();
-    } else {
-        const QByteArray bytes = file.readAll();
-        image = isJpeg(p) ? decodeJpeg(bytes, &why) : decodeGif(bytes, &why);
-    }
-    if (image.isNull()) {
-        setError(error,
-                 QStringLiteral("Picture %1 cannot be read: %2").arg(QLatin1String(name(p)), why));
+    const auto fail = [&](const QString &what, const QString &why) {
+        setError(error, QStringLiteral("Picture %1 cannot be read: %2").arg(what, why));
         return false;
+    };
+    QString why;
+    if (m_images[size_t(i)].isNull()) {
+        QImage image = decodeFile(m_folder + QLatin1Char('/') + fileName(p), isJpeg(p), &why);
+        if (image.isNull())
+            return fail(QLatin1String(name(p)), why);
+        m_runs[size_t(i)].reset();
+        m_images[size_t(i)] = image;
     }
-    m_runs[size_t(i)].reset();
-    m_images[size_t(i)] = image;
+    if (m_withSharp && m_sharp[size_t(i)].isNull()) {
+        QImage image = decodeFile(m_folder + QLatin1Char('/') + sharpFileName(p), isJpeg(p), &why);
+        const QSize logical = m_images[size_t(i)].size();
+        if (!image.isNull() && image.size() != logical * 2)
+            why = QStringLiteral("%1×%2, not twice %3×%4")
+                      .arg(image.width())
+                      .arg(image.height())
+                      .arg(logical.width())
+                      .arg(logical.height());
+        if (image.isNull() || image.size() != logical * 2)
+            return fail(sharpFileName(p), why);
+        image.setDevicePixelRatio(2.0);
+        m_sharpRuns[size_t(i)].reset();
+        m_sharp[size_t(i)] = image;
+    }
     return true;
 }
 
-const std::vector<OpaqueRun> &PictureSet::opaqueRuns(Picture p) const
+const std::vector<OpaqueRun> &PictureSet::opaqueRuns(Picture p, bool sharpCopy) const
 {
-    auto &runs = m_runs[size_t(p)];
+    auto &runs = sharpCopy ? m_sharpRuns[size_t(p)] : m_runs[size_t(p)];
     if (!runs)
-        runs = findOpaqueRuns(m_images[size_t(p)]);
+        runs = findOpaqueRuns(sharpCopy ? m_sharp[size_t(p)] : m_images[size_t(p)]);
     return *runs;
 }
 

@@ -50,6 +50,10 @@ std::vector<OpaqueRun> findOpaqueRuns(const QImage &picture);
 class PictureSet
 {
 public:
+    // `ratio` is the device pixel ratio the pictures are shown at: above 1 the
+    // copies drawn at twice the size are decoded as well, and sharp() gives them.
+    explicit PictureSet(qreal ratio = 1.0) : m_withSharp(ratio > 1.0) {}
+
     // Decodes every picture from the folder (the built-in one by default);
     // false with a message naming the picture that failed.
     bool load(QString *error, const QString &folder = QStringLiteral(":/pictures"));
@@ -61,18 +65,33 @@ public:
     bool loadRemaining(QString *error) const;
     // A picture not decoded yet is a null image.
     const QImage &get(Picture p) const { return m_images[static_cast<int>(p)]; }
-    // The opaque runs of a palette picture, found when first asked for (only
-    // the bench's pictures ever are).
-    const std::vector<OpaqueRun> &opaqueRuns(Picture p) const;
+    // The copy drawn at twice the size, of device pixel ratio 2 and the same
+    // logical size; a null image when the set was made for a ratio of 1.
+    const QImage &sharp(Picture p) const { return m_sharp[static_cast<int>(p)]; }
+    // What a surface or a screen of device pixel ratio `ratio` shows: the
+    // sharp copy above 1 where there is one, the picture itself otherwise.
+    const QImage &forRatio(Picture p, qreal ratio) const
+    {
+        return ratio > 1.0 && !sharp(p).isNull() ? sharp(p) : get(p);
+    }
+    // The opaque runs of a palette picture (of its sharp copy when `sharpCopy`),
+    // in its own pixels, found when first asked for (only the bench's pictures
+    // ever are).
+    const std::vector<OpaqueRun> &opaqueRuns(Picture p, bool sharpCopy = false) const;
 
     static const char *name(Picture p);
     static QString fileName(Picture p);
+    // The sharp copy's file: the picture's name with "@2x" before the extension.
+    static QString sharpFileName(Picture p);
     static QString resourcePath(Picture p) { return QStringLiteral(":/pictures/") + fileName(p); }
 
 private:
     bool decode(int i, QString *error) const;
 
     QString m_folder = QStringLiteral(":/pictures");
+    bool m_withSharp;
     mutable std::array<QImage, kPictureCount> m_images;
+    mutable std::array<QImage, kPictureCount> m_sharp;
     mutable std::array<std::optional<std::vector<OpaqueRun>>, kPictureCount> m_runs;
+    mutable std::array<std::optional<std::vector<OpaqueRun>>, kPictureCount> m_sharpRuns;
 };

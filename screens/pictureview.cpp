@@ -8,9 +8,14 @@
 
 #include <algorithm>
 
-PictureView::PictureView(const QImage &picture, QWidget *parent)
-    : QWidget(parent), m_picture(picture)
+PictureView::PictureView(const QImage &picture, const QImage &sharp, QWidget *parent)
+    : QWidget(parent), m_picture(picture), m_sharp(sharp)
 {
+}
+
+const QImage &PictureView::shown() const
+{
+    return devicePixelRatioF() > 1.0 && !m_sharp.isNull() ? m_sharp : m_picture;
 }
 
 QSize PictureView::sizeHint() const
@@ -26,9 +31,10 @@ void PictureView::paintEvent(QPaintEvent *event)
         return;
     // Scaled (a high-DPI screen, or the window shrunk to fit a small one),
     // bands would meet at fractions of a pixel and show seams: drawn whole.
-    if (devicePixelRatioF() != 1.0 || m_picture.devicePixelRatio() != 1.0 ||
+    const QImage &picture = shown();
+    if (devicePixelRatioF() != 1.0 || picture.devicePixelRatio() != 1.0 ||
         p.deviceTransform().type() > QTransform::TxTranslate) {
-        p.drawImage(QPoint(0, 0), m_picture);
+        p.drawImage(QPoint(0, 0), picture);
         return;
     }
     for (int y = area.top(); y <= area.bottom(); y += kSingleThreadBandRows) {

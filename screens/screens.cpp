@@ -46,11 +46,12 @@ protected:
     }
 };
 
-PictureView *picture(QWidget *parent, const char *name, const QImage &image, QPoint at)
+PictureView *picture(QWidget *parent, const char *name, const PictureSet &pics, Picture which,
+                     QPoint at)
 {
-    auto *v = new PictureView(image, parent);
+    auto *v = new PictureView(pics.get(which), pics.sharp(which), parent);
     v->setObjectName(QLatin1String(name));
-    v->setGeometry(QRect(at, image.size()));
+    v->setGeometry(QRect(at, pics.get(which).size()));
     return v;
 }
 
@@ -80,10 +81,10 @@ void buildTitleScreen(QWidget *P1, const PictureSet &pics)
     shape->setObjectName(QStringLiteral("Shape1"));
     shape->setGeometry(80, 8, 244, 246);
 
-    picture(g, "Image1", pics.get(Picture::Image1), {352, 18})
+    picture(g, "Image1", pics, Picture::Image1, {352, 18})
         ->setAccessibleName(
             QStringLiteral("Измерение напряжения на различных участках электрической цепи"));
-    picture(g, "Image2", pics.get(Picture::Image2), {85, 13})
+    picture(g, "Image2", pics, Picture::Image2, {85, 13})
         ->setAccessibleName(QStringLiteral("Вольтметр"));
 }
 
@@ -103,11 +104,11 @@ void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
     QLabel *aim = text(g, "Label9", QString::fromUtf8(kAimText), {8, 40, 961, 273}, arialFont(19));
     aim->setWordWrap(true);
 
-    picture(g, "Img_sh1", pics.get(Picture::Img_sh1), {16, 96})
+    picture(g, "Img_sh1", pics, Picture::Img_sh1, {16, 96})
         ->setAccessibleName(QStringLiteral("Схема: вольтметр подключён к R1"));
-    picture(g, "Img_sh2", pics.get(Picture::Img_sh2), {320, 96})
+    picture(g, "Img_sh2", pics, Picture::Img_sh2, {320, 96})
         ->setAccessibleName(QStringLiteral("Схема: вольтметр подключён к R2"));
-    picture(g, "Img_sh3", pics.get(Picture::Img_sh3), {624, 96})
+    picture(g, "Img_sh3", pics, Picture::Img_sh3, {624, 96})
         ->setAccessibleName(QStringLiteral("Схема: вольтметр подключён к R1 и R2"));
 
     QStringList lines;

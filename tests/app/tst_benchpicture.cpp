@@ -14,19 +14,54 @@ namespace
 const QRgb silver = 0xc0c0c0;
 const QRgb white = 0xffffff;
 
-// A picture as drawn over white, at (x, y) of it.
-QRgb over(const QImage &pic, int x, int y)
+// The copy of a picture the bench draws on this run's screen: the sharp one
+// at a device pixel ratio of 2.
+const QImage &shown(Picture p)
+{
+    return testPictures().forRatio(p, qApp->devicePixelRatio());
+}
+
+// A picture as drawn over white, at device pixel (x, y) of it.
+QRgb overAt(const QImage &pic, int x, int y)
 {
     const QRgb c = pic.pixel(x, y);
     return qAlpha(c) == 0 ? white : (c & 0xffffff);
 }
 
-bool regionIs(const Window &w, const QImage &pic, QPoint at, QRect part)
+// The same at logical (x, y), read where Window::bench reads the surface.
+QRgb over(const QImage &pic, int x, int y)
 {
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        for (int x = part.left(); x <= part.right(); ++x)
-            if (w.bench(at.x() + x, at.y() + y) != over(pic, x, y))
+    const qreal dpr = pic.devicePixelRatio();
+    return overAt(pic, int(x * dpr + dpr / 2), int(y * dpr + dpr / 2));
+}
+
+// Every device pixel of `part` (logical, in the picture's coordinates) is the
+// picture's own where the bench drew it at `at`.
+bool regionIs(const Window &w, Picture which, QPoint at, QRect part)
+{
+    const QImage &surface = w.form->osnSurface();
+    const QImage &pic = shown(which);
+    const int r = int(surface.devicePixelRatio());
+    if (pic.devicePixelRatio() != r)
+        return false;
+    for (int y = part.top() * r; y < (part.bottom() + 1) * r; ++y)
+        for (int x = part.left() * r; x < (part.right() + 1) * r; ++x)
+            if ((surface.pixel(at.x() * r + x, at.y() * r + y) & 0xffffff) != overAt(pic, x, y))
                 return false;
+    return true;
+}
+
+// Each 2×2 block of device pixels in `part` of the surface is one colour: a
+// picture of ratio 1 blown up.
+bool pixelDoubled(const QImage &surface, QRect part)
+{
+    for (int y = part.top() * 2; y < (part.bottom() + 1) * 2; y += 2)
+        for (int x = part.left() * 2; x < (part.right() + 1) * 2; x += 2) {
+            const QRgb c = surface.pixel(x, y);
+            if (surface.pixel(x + 1, y) != c || surface.pixel(x, y + 1) != c ||
+                surface.pixel(x + 1, y + 1) != c)
+                return false;
+        }
     return true;
 }
 } // namespace
@@ -41,6 +76,7 @@ private slots:
     void leadsAndDots();
     void plugs();
     void lampAndSwitch();
+    void picturesAtFullResolution();
     void picturesDrawAsQtDrawsThem_data();
     void picturesDrawAsQtDrawsThem();
     void schematicSeeThrough();
@@ -118,20 +154,21 @@ void TestBenchPicture::leadsAndDots()
         }
     }
     const Picture expected[] = {Picture::Img_sh1, Picture::Img_sh2, Picture::Img_sh3};
-    const QImage &sh = testPictures().get(expected[task - 1]);
+    const QImage &sh = shown(expected[task - 1]);
     const QImage &shema = w.form->shemaSurface();
-    const qreal dpr = shema.devicePixelRatio();
-    for (int y = 0; y < 165; y += 3)
-        for (int x = 0; x < 302; x += 3)
-            QCOMPARE(shema.pixel(int(x * dpr), int(y * dpr)) & 0xffffff, over(sh, x, y));
+    QCOMPARE(sh.devicePixelRatio(), shema.devicePixelRatio());
+    const int r = int(shema.devicePixelRatio());
+    for (int y = 0; y < 165 * r; ++y)
+        for (int x = 0; x < 302 * r; ++x)
+            QCOMPARE(shema.pixel(x, y) & 0xffffff, overAt(sh, x, y));
 }
 
 void TestBenchPicture::plugs()
 {
     Window w;
-    const QImage &plug = testPictures().get(Picture::Img_kluch);
+    const QImage &plug = shown(Picture::Img_kluch);
     const QPoint grip(8, 3); // a pixel of the plug above the box top
-    QVERIFY(qAlpha(plug.pixel(grip)) == 255);
+    QVERIFY(qAlpha(plug.pixel(grip * int(plug.devicePixelRatio()))) == 255);
     auto plugAt = [&](int x) {
         return w.bench(x + grip.x(), 197 + grip.y()) == over(plug, grip.x(), grip.y());
     };
@@ -146,24 +183,60 @@ void TestBenchPicture::plugs()
         QCOMPARE(plugAt(xs[1][n]), n < 3);
     }
     // Above the box top the plug stands on white.
-    QVERIFY(regionIs(w, plug, {399, 197}, {0, 0, 17, 13}));
+    QVERIFY(regionIs(w, Picture::Img_kluch, {399, 197}, {0, 0, 17, 13}));
 }
 
 void TestBenchPicture::lampAndSwitch()
 {
     Window w;
-    const PictureSet &pics = testPictures();
-    QVERIFY(regionIs(w, pics.get(Picture::Img_l0), {517, 358}, {0, 0, 53, 69}));
-    QVERIFY(regionIs(w, pics.get(Picture::Img_vk0), {30, 332}, {10, 10, 80, 40}));
-    QVERIFY(regionIs(w, pics.get(Picture::Img_akum), {230, 332}, {20, 0, 120, 40}));
-    QVERIFY(regionIs(w, pics.get(Picture::Img_amp), {222, 0}, {0, 0, 60, 130}));
-    QVERIFY(regionIs(w, pics.get(Picture::Img_Rm), {50, 210}, {20, 20, 60, 80}));
-    QVERIFY(regionIs(w, pics.get(Picture::Img_Rm), {360, 210}, {20, 20, 60, 80}));
+    QVERIFY(regionIs(w, Picture::Img_l0, {517, 358}, {0, 0, 53, 69}));
+    QVERIFY(regionIs(w, Picture::Img_vk0, {30, 332}, {10, 10, 80, 40}));
+    QVERIFY(regionIs(w, Picture::Img_akum, {230, 332}, {20, 0, 120, 40}));
+    QVERIFY(regionIs(w, Picture::Img_amp, {222, 0}, {0, 0, 60, 130}));
+    QVERIFY(regionIs(w, Picture::Img_Rm, {50, 210}, {20, 20, 60, 80}));
+    QVERIFY(regionIs(w, Picture::Img_Rm, {360, 210}, {20, 20, 60, 80}));
     w.state().switch_on = 1;
     w.form->paint_st();
-    QVERIFY(regionIs(w, pics.get(Picture::Img_l1), {480, 332}, {37, 26, 53, 69}));
-    QVERIFY(!regionIs(w, pics.get(Picture::Img_l0), {517, 358}, {0, 0, 53, 69}));
-    QVERIFY(regionIs(w, pics.get(Picture::Img_vk1), {30, 332}, {10, 10, 80, 40}));
+    QVERIFY(regionIs(w, Picture::Img_l1, {480, 332}, {37, 26, 53, 69}));
+    QVERIFY(!regionIs(w, Picture::Img_l0, {517, 358}, {0, 0, 53, 69}));
+    QVERIFY(regionIs(w, Picture::Img_vk1, {30, 332}, {10, 10, 80, 40}));
+}
+
+// At a device pixel ratio of 2 the bench and the schematic show the pictures'
+// sharp copies pixel for pixel, not the pictures blown up; at 1 the pictures
+// themselves.
+void TestBenchPicture::picturesAtFullResolution()
+{
+    Window w;
+    const QImage &osn = w.form->osnSurface();
+    const qreal ratio = osn.devicePixelRatio();
+    // Each with the part that no wire, lead, dot or glass lies over.
+    const struct {
+        Picture picture;
+        QPoint at;
+        QRect part;
+    } drawn[] = {{Picture::Img_vk0, {30, 332}, {0, 0, 103, 48}},
+                 {Picture::Img_akum, {230, 332}, {18, 0, 130, 146}},
+                 {Picture::Img_l1, {480, 332}, {0, 100, 127, 36}},
+                 {Picture::Img_l0, {517, 358}, {0, 0, 53, 69}},
+                 {Picture::Img_Rm, {50, 210}, {0, 20, 228, 80}},
+                 {Picture::Img_amp, {222, 0}, {0, 0, 248, 130}}};
+    for (const auto &d : drawn) {
+        const QImage &pic = shown(d.picture);
+        QCOMPARE(pic.deviceIndependentSize(), QSizeF(testPictures().get(d.picture).size()));
+        QCOMPARE(pic.devicePixelRatio(), ratio);
+        QVERIFY2(regionIs(w, d.picture, d.at, d.part), PictureSet::name(d.picture));
+        if (ratio == 2.0)
+            QVERIFY2(!pixelDoubled(osn, d.part.translated(d.at)), PictureSet::name(d.picture));
+    }
+    if (ratio == 2.0)
+        QVERIFY(!pixelDoubled(w.form->shemaSurface(), QRect(0, 0, 302, 165)));
+    // The needle too, at its logical size.
+    auto *needle = w.get<QLabel>("Img_str");
+    QCOMPARE(needle->size(), QSize(10, 42));
+    QCOMPARE(needle->pixmap().devicePixelRatio(), ratio);
+    QCOMPARE(needle->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+             shown(Picture::Img_str).convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestBenchPicture::picturesDrawAsQtDrawsThem_data()
@@ -171,25 +244,31 @@ void TestBenchPicture::picturesDrawAsQtDrawsThem_data()
     QTest::addColumn<int>("picture");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("format");
+    QTest::addColumn<int>("ratio");
     const QPoint places[] = {{30, 332}, {0, 0}, {-7, -5}, {600, 440}, {-300, 100}, {700, 0}};
     for (int i = 0; i < kPictureCount; ++i)
         for (QPoint at : places)
             for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-                QTest::addRow("%s at %d,%d, %s", PictureSet::name(static_cast<Picture>(i)), at.x(),
-                              at.y(), f == QImage::Format_RGB32 ? "RGB32" : "ARGB32PM")
-                    << i << at << int(f);
+                for (int ratio : {1, 2})
+                    QTest::addRow("%s at %d,%d, %s, %dx", PictureSet::name(static_cast<Picture>(i)),
+                                  at.x(), at.y(), f == QImage::Format_RGB32 ? "RGB32" : "ARGB32PM",
+                                  ratio)
+                        << i << at << int(f) << ratio;
 }
 
 // The bench writes the pictures' pixels itself; what it writes is what Qt
-// draws from the 32-bit pictures, clipped at every edge.
+// draws from the 32-bit pictures, clipped at every edge. On a surface of
+// ratio 2 that is the sharp copy where the set has one.
 void TestBenchPicture::picturesDrawAsQtDrawsThem()
 {
     QFETCH(int, picture);
     QFETCH(QPoint, at);
     QFETCH(int, format);
+    QFETCH(int, ratio);
     const auto which = static_cast<Picture>(picture);
-    const QImage &pic = testPictures().get(which);
-    QImage before(bench::kOsnSize, QImage::Format(format));
+    const QImage &pic = testPictures().forRatio(which, ratio);
+    QImage before(bench::kOsnSize * ratio, QImage::Format(format));
+    before.setDevicePixelRatio(ratio);
     for (int y = 0; y < before.height(); ++y)
         for (int x = 0; x < before.width(); ++x)
             before.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));

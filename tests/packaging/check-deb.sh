@@ -1,30 +1,44 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the .deb from a complete build tree, unpacks it and checks its files,
-# its control fields, its desktop integration, and that its program starts.
-# Usage: check-deb.sh <build dir> <project version> <cpack>
+# Builds the .deb as `make package` does (scripts/make-package: debian/ in a
+# copy of the tree), lints it and its source package, unpacks it and checks
+# its files, its control fields, its desktop integration, and that its
+# program starts.
+# Usage: check-deb.sh <build dir> <project version> <make-package script>
 set -u -o pipefail
 BUILD=$1
 VERSION=$2
-CPACK=$3
+MAKE_PACKAGE=$3
 # shellcheck source=tests/packaging/lib.sh
 . "$(dirname "$0")/lib.sh"
 
-need_tools dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file readelf:binutils desktop-file-validate:desktop-file-utils \
-    appstreamcli:appstream Xvfb:xvfb xdotool:xdotool
+need_tools dpkg-deb:dpkg dpkg-buildpackage:dpkg-dev dh:debhelper dpkg-shlibdeps:dpkg-dev file:file \
+    readelf:binutils desktop-file-validate:desktop-file-utils appstreamcli:appstream Xvfb:xvfb \
+    xdotool:xdotool lintian:lintian
 
 # Its own package folder, so a `make package` in the build tree is not disturbed.
-"$CPACK" -G DEB --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" >"$WORK/cpack.log" 2>&1 || {
-    cat "$WORK/cpack.log" >&2
-    fatal "cpack failed"
+"$MAKE_PACKAGE" "$WORK/out" >"$WORK/package.log" 2>&1 || {
+    cat "$WORK/package.log" >&2
+    fatal "make-package failed"
 }
 ARCH=$(dpkg --print-architecture)
 DEB=$WORK/out/voltlab_${VERSION}_${ARCH}.deb
 if [ ! -f "$DEB" ]; then
     ls -l "$WORK/out" >&2
-    fatal "cpack made no $(basename "$DEB")"
+    fatal "make-package made no $(basename "$DEB")"
 fi
 echo "built $(basename "$DEB")"
+
+# The package and its source package, every tag shown, overridden ones included.
+for what in "$DEB" "$WORK/out/package/voltlab_$VERSION.dsc" "$WORK/out/package/voltlab_${VERSION}_$ARCH.changes"; do
+    # shellcheck disable=SC2046
+    lintian --fail-on error,warning --display-info --show-overrides $(lintian_options "$what") \
+        "$what" >"$WORK/lintian.log" 2>&1 ||
+        { cat "$WORK/lintian.log" >&2; fail "lintian reports errors or warnings on $(basename "$what")"; }
+done
+# Debian's hardening, as the package's build sets it, and no warnings as errors.
+grep -Eq -- '-D_FORTIFY_SOURCE=[23]' "$WORK/out/package/build.log" || fail "the package is built without FORTIFY_SOURCE"
+grep -Eq -- '-Werror( |$)' "$WORK/out/package/build.log" && fail "the package is built with warnings as errors"
 
 dpkg-deb -x "$DEB" "$WORK/root" || fatal "dpkg-deb -x failed"
 dpkg-deb -e "$DEB" "$WORK/control" || fatal "dpkg-deb -e failed"
@@ -57,7 +71,7 @@ echo "$DESCRIPTION" | grep -q 'Измерение напряжения' || fail 
 
 # Everything lives under /usr, nothing from the build machine leaks in.
 dpkg-deb -c "$DEB" | awk '{ print $NF }' >"$WORK/contents"
-stray=$(grep -Ev '^\./(usr/?|usr/bin/.*|usr/share/.*)$' "$WORK/contents")
+stray=$(grep -Ev '^\./(usr/?|usr/bin/.*|usr/share/.*)?$' "$WORK/contents")
 [ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
 
 EXE=$WORK/root/usr/bin/voltlab

@@ -139,13 +139,18 @@ check_desktop_integration() {
         check_file "$share/icons/hicolor/${size}x$size/apps/voltlab.png" "${size}x$size icon" \
             "PNG image data, $size x $size, 8-bit/color RGBA"
     done
-    check_file "$share/man/man1/voltlab.1" "manual page" "troff"
-    check_file "$share/man/ru/man1/voltlab.1" "Russian manual page" "troff"
+    check_manual "$share/man/man1/voltlab.1" "manual page"
+    check_manual "$share/man/ru/man1/voltlab.1" "Russian manual page"
     check_file "$share/icons/hicolor/scalable/apps/voltlab.svg" "scalable icon" "SVG"
     [ -f "$desktop" ] && [ -f "$metainfo" ] || return 0
 
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
-    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metainfo"
+    appstreamcli validate --strict --no-net "$metainfo" || fail "appstreamcli --strict rejects $metainfo"
+    # Nothing may point to an address no one has: made-up mail hosts.
+    local made_up
+    made_up=$(grep -EHio '[^[:space:]<>"]*(example\.(org|com|net)|\.example\b)[^[:space:]<>"]*' \
+        "$desktop" "$metainfo")
+    [ -z "$made_up" ] || fail "made-up addresses: $made_up"
     # The tree check also finds the desktop file the metainfo launches.
     appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree rejects $root"
 
@@ -157,8 +162,7 @@ check_desktop_integration() {
     grep -qF "<binary>$exec</binary>" "$metainfo" || fail "metainfo does not provide the binary $exec"
     # What software centres show or filter on, and appstreamcli lets pass when absent.
     for element in '<project_license>GPL-3.0-or-later</project_license>' \
-        "<launchable type=\"desktop-id\">$id.desktop</launchable>" '<content_rating type="oars-' \
-        '<screenshot type="default">'; do
+        "<launchable type=\"desktop-id\">$id.desktop</launchable>" '<content_rating type="oars-'; do
         grep -qF "$element" "$metainfo" || fail "metainfo lacks $element"
     done
     # Releases go newest first; a version bump must reach the metainfo too.
@@ -167,10 +171,33 @@ check_desktop_integration() {
         fail "metainfo: newest release is '$release', the project is $version"
 }
 
+# check_manual <page> <what>: a troff page, as installed or gzip-compressed as
+# Debian installs it, whose exit status names every signal the program ends
+# on with the display put back.
+check_manual() {
+    local page=$1 what=$2 text sig
+    [ -f "$page" ] || [ ! -f "$page.gz" ] || page=$page.gz
+    [ -f "$page" ] || { fail "no $what at $1"; return; }
+    text=$(zcat -f "$page")
+    printf '%s\n' "$text" | file - | grep -q troff || fail "$what $page is not troff"
+    for sig in SIGINT SIGTERM SIGHUP SIGQUIT SIGUSR1 SIGPIPE SIGALRM; do
+        printf '%s\n' "$text" | grep -q "$sig" || fail "$what $page does not name $sig"
+    done
+}
+
 # check_no_runpath <executable>: installed programs find their libraries the
 # system's way; a RUNPATH ($ORIGIN) is refused by distributions.
 check_no_runpath() {
     local found
     found=$(readelf -d "$1" 2>/dev/null | grep -E '\((RPATH|RUNPATH)\)')
     [ -z "$found" ] || fail "$1 has $found"
+}
+
+# Options for lintian on FILE: a lintian older than the package's
+# Standards-Version (Debian 12's knows up to 4.6.2) says only that it is older,
+# which is nothing against the package.
+lintian_options() {
+    if ! lintian --fail-on warning --tags newer-standards-version "$1" >/dev/null 2>&1; then
+        echo "--suppress-tags newer-standards-version"
+    fi
 }

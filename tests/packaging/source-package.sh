@@ -1,9 +1,10 @@
 #!/bin/bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package from a copy of the source tree as a distribution's
-# build service would (dpkg-buildpackage -us -uc -b, tests in its check step),
-# then checks the .deb: lintian with no error and no warning, Debian's
-# hardening in the program, no RUNPATH, the project's version.
+# Builds the Debian source and binary packages from a copy of the source tree
+# as a distribution's build service would (dpkg-buildpackage -us -uc, tests in
+# its check step), then checks them: lintian with no error and no warning on
+# the .dsc, the .deb and the .changes, Debian's hardening in the program, no
+# RUNPATH, the project's version.
 # Usage: tests/packaging/source-package.sh   (JOBS sets the build's parallel=, default nproc)
 # Run by .ci/run, outside ctest, since it makes a build of its own.
 set -u -o pipefail
@@ -14,17 +15,19 @@ SRC=$(cd "$(dirname "$0")/../.." && pwd)
 need_tools dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian readelf:binutils
 
 # A copy without build trees or version control, as an unpacked source package is.
-mkdir "$WORK/src"
-tar -C "$SRC" --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude=./obj-* -cf - . |
-    tar -C "$WORK/src" -xf - || fatal "cannot copy the source tree"
-
 VERSION=$(sed -n 's/^project(voltlab VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
-CHANGELOG_VERSION=$(cd "$WORK/src" && dpkg-parsechangelog -S Version)
+# Named as dpkg-source expects an unpacked source package's folder.
+TREE=$WORK/voltlab-$VERSION
+mkdir "$TREE"
+tar -C "$SRC" --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude=./obj-* -cf - . |
+    tar -C "$TREE" -xf - || fatal "cannot copy the source tree"
+
+CHANGELOG_VERSION=$(cd "$TREE" && dpkg-parsechangelog -S Version)
 [ "$CHANGELOG_VERSION" = "$VERSION" ] ||
     fail "debian/changelog is at $CHANGELOG_VERSION, the project at $VERSION"
 
-echo "source-package: dpkg-buildpackage -us -uc -b (log in the build's output on failure)"
-(cd "$WORK/src" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc -b) \
+echo "source-package: dpkg-buildpackage -us -uc (log in the build's output on failure)"
+(cd "$TREE" && DEB_BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}" dpkg-buildpackage -us -uc) \
     >"$WORK/build.log" 2>&1 || {
     tail -n 80 "$WORK/build.log" >&2
     fatal "dpkg-buildpackage failed"
@@ -42,20 +45,18 @@ DEB=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.deb
 CHANGES=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.changes
 [ -f "$DEB" ] || fatal "no $(basename "$DEB"); made: $(ls "$WORK")"
 
-# Every tag lintian shows, overridden ones included, so nothing hides; but a
-# lintian older than the Standards-Version (Debian 12's knows up to 4.6.2)
-# says only that it is older.
-LINTIAN_OPTS=""
-standards=$(sed -n 's/^Standards-Version: *//p' "$WORK/src/debian/control")
-if lintian --fail-on warning --tags newer-standards-version "$CHANGES" >/dev/null 2>&1; then :; else
-    echo "source-package: lintian $(lintian --print-version) predates Standards-Version $standards"
-    LINTIAN_OPTS="--suppress-tags newer-standards-version"
-fi
-# shellcheck disable=SC2086
-lintian --fail-on error,warning --display-info --show-overrides $LINTIAN_OPTS "$CHANGES" >"$WORK/lintian.log" 2>&1
-status=$?
-cat "$WORK/lintian.log"
-[ $status -eq 0 ] || fail "lintian reports errors or warnings"
+# Every tag lintian shows, overridden ones included, so nothing hides.
+# The source package on its own as well: the .changes names it, the .dsc is it.
+DSC=$WORK/voltlab_${CHANGELOG_VERSION}.dsc
+[ -f "$DSC" ] || fatal "no $(basename "$DSC")"
+for what in "$DSC" "$CHANGES"; do
+    # shellcheck disable=SC2046
+    lintian --fail-on error,warning --display-info --show-overrides $(lintian_options "$what") \
+        "$what" >"$WORK/lintian.log" 2>&1
+    status=$?
+    cat "$WORK/lintian.log"
+    [ $status -eq 0 ] || fail "lintian reports errors or warnings on $(basename "$what")"
+done
 
 # Hardening, read from the program itself.
 dpkg-deb -x "$DEB" "$WORK/root" || fatal "dpkg-deb -x failed"

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testpictures.h"
 
+#include <QGuiApplication>
 #include <QString>
 #include <QtGlobal>
 
 const PictureSet &testPictures()
 {
-    static PictureSet set;
+    // The set the program would make for this run's screen.
+    static PictureSet set(qGuiApp ? qGuiApp->devicePixelRatio() : 1.0);
     static const bool loaded = [] {
         QString error;
         if (!set.load(&error))
