@@ -4,7 +4,7 @@
 #include "app/windowplacement.h"
 #include "bench/benchpainter.h"
 #include "platform/calculator.h"
-#include "platform/displaymode.h"
+#include "display/displaymode.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 #include "platform/qtdrawing.h"

@@ -4,7 +4,7 @@
 // mode, the calculator and the clock.
 
 #include "platform/calculator.h"
-#include "platform/displaymode.h"
+#include "display/displaymode.h"
 #include "platform/tickclock.h"
 
 #include <QSize>

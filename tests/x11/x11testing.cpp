@@ -285,6 +285,15 @@ bool VoltlabProcess::exitedNormally() const
            m_process.exitStatus() == QProcess::NormalExit;
 }
 
+int VoltlabProcess::endingSignal() const
+{
+    // Qt gives the signal as the exit code of a process a signal ended.
+    return m_process.state() == QProcess::NotRunning &&
+                   m_process.exitStatus() == QProcess::CrashExit
+               ? m_process.exitCode()
+               : 0;
+}
+
 QString VoltlabProcess::output() const
 {
     QFile f(m_dir.filePath(QStringLiteral("output")));

@@ -92,6 +92,8 @@ public:
     // The program's own child that puts the mode back after it, 0 for none.
     qint64 guardianPid() const;
     bool exitedNormally() const;
+    // The signal that ended the process, 0 where it exited.
+    int endingSignal() const;
     int exitCode() const { return m_process.exitCode(); }
     QString output() const;
 
