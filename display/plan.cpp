@@ -34,9 +34,8 @@ void fitScreen(ScreenState &s, const ScreenState &density)
     }
     s.width = std::max(w, 1);
     s.height = std::max(h, 1);
-    s.mmWidth = density.width > 0
-                    ? int(std::lround(double(s.width) * density.mmWidth / density.width))
-                    : 0;
+    s.mmWidth =
+        density.width > 0 ? int(std::lround(double(s.width) * density.mmWidth / density.width)) : 0;
     s.mmHeight = density.height > 0
                      ? int(std::lround(double(s.height) * density.mmHeight / density.height))
                      : 0;
@@ -44,7 +43,8 @@ void fitScreen(ScreenState &s, const ScreenState &density)
 } // namespace
 
 std::optional<ScreenState> planChange(const ScreenState &now, unsigned long primary, int width,
-                                      int height, const std::map<unsigned long, unsigned long> &modes)
+                                      int height,
+                                      const std::map<unsigned long, unsigned long> &modes)
 {
     const CrtcState *found = now.crtc(primary);
     const auto mode = modes.find(primary);
@@ -78,13 +78,12 @@ std::optional<ScreenState> planChange(const ScreenState &now, unsigned long prim
 ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
 {
     const ScreenState &before = record.before, &after = record.after;
-    const bool untouched =
-        now.width == after.width && now.height == after.height &&
-        now.crtcs.size() == after.crtcs.size() &&
-        std::all_of(now.crtcs.begin(), now.crtcs.end(), [&](const CrtcState &c) {
-            const CrtcState *left = after.crtc(c.id);
-            return left && c.sameAs(*left);
-        });
+    const bool untouched = now.width == after.width && now.height == after.height &&
+                           now.crtcs.size() == after.crtcs.size() &&
+                           std::all_of(now.crtcs.begin(), now.crtcs.end(), [&](const CrtcState &c) {
+                               const CrtcState *left = after.crtc(c.id);
+                               return left && c.sameAs(*left);
+                           });
     if (untouched)
         return before;
 
@@ -131,10 +130,9 @@ ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
     for (CrtcState &c : target.crtcs) {
         if (restored.count(c.id) || c.id == record.primary)
             continue;
-        const bool clash = !clone(c) && std::any_of(placed.begin(), placed.end(),
-                                                    [&](const CrtcState *o) {
-                                                        return overlapping(c, *o);
-                                                    });
+        const bool clash =
+            !clone(c) && std::any_of(placed.begin(), placed.end(),
+                                     [&](const CrtcState *o) { return overlapping(c, *o); });
         if (clash) {
             int edge = 0;
             for (const CrtcState &o : target.crtcs)

@@ -13,7 +13,8 @@
 // has the mode; what stands right of or below the primary moves up to it.
 // nullopt when nothing would change.
 std::optional<ScreenState> planChange(const ScreenState &now, unsigned long primary, int width,
-                                      int height, const std::map<unsigned long, unsigned long> &modes);
+                                      int height,
+                                      const std::map<unsigned long, unsigned long> &modes);
 
 // The screen once a record is put back on it as it is `now`: every CRTC the
 // copy changed and that is still as it left it goes back; the teacher's own

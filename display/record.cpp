@@ -9,8 +9,8 @@ constexpr const char *kHeader = "voltlab display record 1";
 
 void writeScreen(std::ostringstream &s, const char *which, const ScreenState &screen)
 {
-    s << which << " screen " << screen.width << ' ' << screen.height << ' ' << screen.mmWidth
-      << ' ' << screen.mmHeight << '\n';
+    s << which << " screen " << screen.width << ' ' << screen.height << ' ' << screen.mmWidth << ' '
+      << screen.mmHeight << '\n';
     for (const CrtcState &c : screen.crtcs) {
         s << which << " crtc " << c.id << ' ' << c.x << ' ' << c.y << ' ' << c.mode << ' '
           << c.width << ' ' << c.height << ' ' << c.rotation;

@@ -10,8 +10,8 @@
 // screen as the copy found it and as it left it. The copy itself, its
 // guardian and the next start all put the mode back from it.
 struct DisplayRecord {
-    long pid = 0;               // the copy that changed the mode
-    unsigned long primary = 0;  // the CRTC whose mode was changed
+    long pid = 0;              // the copy that changed the mode
+    unsigned long primary = 0; // the CRTC whose mode was changed
     ScreenState before, after;
 
     std::string serialize() const;

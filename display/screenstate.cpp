@@ -7,8 +7,8 @@ bool overlapping(const CrtcState &a, const CrtcState &b)
 {
     if (!a.lit() || !b.lit())
         return false;
-    if (a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height)
-        return false; // a mirror
+    if (a.x == b.x && a.y == b.y)
+        return false; // a mirror, at whatever size it can show
     return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 

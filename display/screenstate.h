@@ -9,7 +9,7 @@
 struct CrtcState {
     unsigned long id = 0;
     int x = 0, y = 0;
-    unsigned long mode = 0; // 0: off
+    unsigned long mode = 0;    // 0: off
     int width = 0, height = 0; // as shown, rotation included
     unsigned rotation = 1;
     std::vector<unsigned long> outputs;
@@ -42,7 +42,8 @@ struct ScreenState {
     }
 };
 
-// Whether two lit outputs share pixels without showing the same picture.
+// Whether two lit outputs share pixels without mirroring each other from
+// the same corner.
 bool overlapping(const CrtcState &a, const CrtcState &b);
 // True when no two lit outputs overlap and every column and row of the
 // screen is shown by some output.

@@ -281,8 +281,7 @@ bool x11ApplyScreen(Display *dpy, X11Transaction &t, const ScreenState &now,
     }
     if (growW != target.width || growH != target.height || target.mmWidth != now.mmWidth ||
         target.mmHeight != now.mmHeight)
-        return setScreenSize(dpy, t, target.width, target.height, target.mmWidth,
-                             target.mmHeight);
+        return setScreenSize(dpy, t, target.width, target.height, target.mmWidth, target.mmHeight);
     return true;
 }
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer's real implementations.
-#include "platform/apptitle.h"
-#include "platform/calculator.h"
-#include "platform/desktopentry.h"
 #include "display/displaymode.h"
 #include "display/displaysession.h"
 #include "display/termination.h"
+#include "platform/apptitle.h"
+#include "platform/calculator.h"
+#include "platform/desktopentry.h"
 #include "platform/tickclock.h"
 
 #include <QDir>
