@@ -72,6 +72,7 @@ private slots:
     void ignoredHangupStaysIgnored();
     void closedStandardStreams_data();
     void closedStandardStreams();
+    void xwaylandIsLeftAlone();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -287,6 +288,30 @@ void TestX11TeacherDisplay::closedStandardStreams()
     QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
     QCOMPARE(app.endingSignal(), int(SIGTERM));
     QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11TeacherDisplay::xwaylandIsLeftAlone()
+{
+    TestXServer server(TestXServer::Kind::XWayland);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    const QString before = xrandrQuery(env);
+    QVERIFY2(before.contains(QLatin1String("XWAYLAND")), qPrintable(before));
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    // Shown as the desktop shows it, at its own scale: not shrunk to fit an
+    // output the program does not own.
+    QCOMPARE(app.geometry().size(), form::kClientSize);
+    // The desktop's outputs: nothing changed, nothing recorded.
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+    ::kill(pid_t(app.pid()), SIGTERM);
+    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
+    QCOMPARE(app.endingSignal(), int(SIGTERM));
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
 }
 
 QTEST_GUILESS_MAIN(TestX11TeacherDisplay)
