@@ -5,13 +5,13 @@
 #include "app/mainUnit.h"
 #include "app/scaledwindow.h"
 #include "app/startup.h"
+#include "display/displaymode.h"
+#include "display/displaysession.h"
+#include "display/termination.h"
 #include "platform/calculator.h"
-#include "platform/displaymode.h"
-#include "platform/displaysession.h"
 #include "platform/fonts.h"
 #include "platform/labstyle.h"
 #include "platform/messages.h"
-#include "platform/termination.h"
 #include "platform/tickclock.h"
 #include "platform/translations.h"
 
@@ -60,12 +60,8 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     SystemCalculator calculator;
     TForm1 form(pictures, {display, clock, calculator});
 
-    int signalled = 0;
-    QObject::connect(&termination, &TerminationSignals::received, &form, [&](int sig) {
-        if (signalled == 0)
-            signalled = sig;
-        form.terminate(sig);
-    });
+    QObject::connect(&termination, &TerminationSignals::received, &form,
+                     [&](int sig) { form.terminate(sig); });
 
     // Smaller than its own size, the window is drawn scaled inside one that
     // stands for it.
@@ -80,6 +76,8 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     window.show();
     session.announceWindow(window.winId());
     const int rc = app.exec();
-    // The usual status of a process ended by a signal, whatever quit the loop last.
+    // The usual status of a process ended by a signal, whatever quit the loop
+    // last; main ends by the signal itself once the mode is back.
+    const int signalled = TerminationSignals::caught();
     return signalled ? 128 + signalled : rc;
 }

@@ -3,8 +3,8 @@
 
 #include "app/windowplacement.h"
 #include "bench/benchpainter.h"
+#include "display/displaymode.h"
 #include "platform/calculator.h"
-#include "platform/displaymode.h"
 #include "platform/fonts.h"
 #include "platform/messages.h"
 #include "platform/qtdrawing.h"

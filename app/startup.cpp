@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -21,9 +22,14 @@ struct Held {
 QtMessageHandler g_previous = nullptr;
 QList<Held> *g_held = nullptr;
 QByteArray g_name;
+// Qt's xcb thread may speak while the main thread does.
+std::mutex g_lock;
 
 void holdOrFail(QtMsgType type, const QMessageLogContext &ctx, const QString &text)
 {
+    const std::lock_guard<std::mutex> locked(g_lock);
+    if (!g_held) // the guard has just gone: pass it on as usual
+        return g_previous(type, ctx, text);
     if (type != QtFatalMsg) {
         g_held->append({type, ctx.category, ctx.file, ctx.function, ctx.line, text});
         return;
@@ -53,9 +59,13 @@ StartupGuard::StartupGuard(const char *argv0)
 StartupGuard::~StartupGuard()
 {
     qInstallMessageHandler(g_previous);
-    const QList<Held> held = std::move(*g_held);
-    delete g_held;
-    g_held = nullptr;
+    QList<Held> held;
+    {
+        const std::lock_guard<std::mutex> locked(g_lock);
+        held = std::move(*g_held);
+        delete g_held;
+        g_held = nullptr;
+    }
     for (const Held &h : held) {
         const QMessageLogContext ctx(h.file.isEmpty() ? nullptr : h.file.constData(), h.line,
                                      h.function.isEmpty() ? nullptr : h.function.constData(),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/windowplacement.h"
 
-#include "platform/displaymode.h"
+#include "display/displaymode.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +34,8 @@ void centreOnOutput(QWidget *window, const DisplayMode &display, QSize frame)
 
 void centreOnOutputWhenMapped(QWidget *window, const DisplayMode &display, QSize assumedFrame)
 {
+    if (display.desktopPlacesWindows())
+        return;
     centreOnOutput(window, display, assumedFrame);
     // A window manager puts its frame round the window once it is mapped,
     // without moving it: look for a while, and centre once more with the frame

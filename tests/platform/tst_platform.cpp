@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer's real implementations.
+#include "display/displaymode.h"
+#include "display/displaysession.h"
+#include "display/termination.h"
 #include "platform/apptitle.h"
 #include "platform/calculator.h"
 #include "platform/desktopentry.h"
-#include "platform/displaymode.h"
-#include "platform/displaysession.h"
-#include "platform/termination.h"
 #include "platform/tickclock.h"
 
 #include <QDir>
@@ -282,8 +282,15 @@ void TestPlatform::fixedDisplayReportsScreenAndChangesNothing()
     QCOMPARE(int(d.height()), screen.height());
     d.set_resolution(640, 480);
     QCOMPARE(int(d.width()), screen.width());
-    // Off X, the system display mode is the fixed one.
-    QVERIFY(dynamic_cast<FixedDisplayMode *>(createSystemDisplayMode().get()));
+    // Off X, the program's display mode is the fixed one, and the window is
+    // placed by the program as on X.
+    QByteArray name = "voltlab";
+    char *argv[] = {name.data(), nullptr};
+    DisplaySession session(1, argv);
+    DisplayMode &mode = session.displayMode();
+    QVERIFY(dynamic_cast<FixedDisplayMode *>(&mode));
+    QVERIFY(!mode.desktopPlacesWindows());
+    QCOMPARE(int(mode.width()), screen.width());
 }
 
 void TestPlatform::terminationSignalsArriveInTheEventLoop_data()

@@ -3,8 +3,8 @@
 // Recording stand-ins for the services the main window is given: the display
 // mode, the calculator and the clock.
 
+#include "display/displaymode.h"
 #include "platform/calculator.h"
-#include "platform/displaymode.h"
 #include "platform/tickclock.h"
 
 #include <QSize>

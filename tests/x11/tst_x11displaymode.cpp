@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The XRandR display-mode layer against Xorg's dummy driver, checked through a
 // connection of the test's own and the xrandr tool.
-#include "platform/displaymode_x11.h"
+#include "display/x11displaymode.h"
 #include "x11testing.h"
 #include "xtestserver.h"
 

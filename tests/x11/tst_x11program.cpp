@@ -197,8 +197,9 @@ void TestX11Program::signalsRestoreTheMode()
     }
 
     QVERIFY2(app.waitForExit(), "still running after the signal");
-    QVERIFY2(app.exitedNormally(), "ended by the signal itself, not by the program");
-    QCOMPARE(app.exitCode(), 128 + signalNumber);
+    // Ended by the signal as its caller must see, once the program itself has
+    // put the mode back: it is back the moment the process is gone.
+    QCOMPARE(app.endingSignal(), signalNumber);
     const ScreenMode after = probe.mode();
     QVERIFY2(after.crtc == QSize(1280, 1024) && after.screen == QSize(1280, 1024),
              qPrintable(modeText(after)));

@@ -408,8 +408,12 @@ void TestX11Setups::windowFitsTheScreen()
     else
         ::kill(pid_t(app.pid()), ending);
     QVERIFY2(app.waitForExit(), "the program runs on");
-    QVERIFY(app.exitedNormally());
-    QCOMPARE(app.exitCode(), ending > 0 ? 128 + ending : 0);
+    if (ending > 0) {
+        QCOMPARE(app.endingSignal(), ending);
+    } else {
+        QVERIFY(app.exitedNormally());
+        QCOMPARE(app.exitCode(), 0);
+    }
     QCOMPARE(xrandrQuery(env), before);
 }
 
@@ -550,8 +554,8 @@ void TestX11Setups::startsWhereQtStarts()
             QVERIFY(findWindow(server.clientEnvironment(), form::kTitle) != 0);
         p.terminate();
         QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 128 + SIGTERM);
+        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(p.exitCode(), SIGTERM);
         return;
     }
     QVERIFY(p.waitForFinished(15000));

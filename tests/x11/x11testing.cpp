@@ -13,6 +13,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
@@ -143,6 +144,45 @@ QMap<QString, QRect> XClient::outputs() const
 QImage XClient::grabScreen() const
 {
     return grab(QRect(0, 0, 65535, 65535));
+}
+
+bool outputsTile(const QMap<QString, QRect> &outputs, QSize screen)
+{
+    const QList<QRect> rects = outputs.values();
+    for (qsizetype i = 0; i < rects.size(); ++i)
+        for (qsizetype j = i + 1; j < rects.size(); ++j)
+            if (rects[i].topLeft() != rects[j].topLeft() && rects[i].intersects(rects[j]))
+                return false;
+    for (int x = 0; x < screen.width(); ++x)
+        if (std::none_of(rects.begin(), rects.end(),
+                         [x](const QRect &r) { return x >= r.left() && x <= r.right(); }))
+            return false;
+    for (int y = 0; y < screen.height(); ++y)
+        if (std::none_of(rects.begin(), rects.end(),
+                         [y](const QRect &r) { return y >= r.top() && y <= r.bottom(); }))
+            return false;
+    return true;
+}
+
+QString describeOutputs(const QMap<QString, QRect> &outputs)
+{
+    QStringList parts;
+    for (auto it = outputs.begin(); it != outputs.end(); ++it)
+        parts << QStringLiteral("%1 %2x%3+%4+%5")
+                     .arg(it.key())
+                     .arg(it->width())
+                     .arg(it->height())
+                     .arg(it->x())
+                     .arg(it->y());
+    return parts.join(QStringLiteral(", "));
+}
+
+bool hasModeRecord(const QProcessEnvironment &env)
+{
+    QByteArray out;
+    runTool(QStringLiteral("xprop"),
+            {QStringLiteral("-root"), QStringLiteral("_VOLTLAB_TEACHER_MODE")}, env, &out);
+    return out.contains("_VOLTLAB_TEACHER_MODE(STRING)");
 }
 
 QSize xrandrCurrentSize(const QProcessEnvironment &env)
@@ -283,6 +323,15 @@ bool VoltlabProcess::exitedNormally() const
 {
     return m_process.state() == QProcess::NotRunning &&
            m_process.exitStatus() == QProcess::NormalExit;
+}
+
+int VoltlabProcess::endingSignal() const
+{
+    // Qt gives the signal as the exit code of a process a signal ended.
+    return m_process.state() == QProcess::NotRunning &&
+                   m_process.exitStatus() == QProcess::CrashExit
+               ? m_process.exitCode()
+               : 0;
 }
 
 QString VoltlabProcess::output() const

@@ -53,6 +53,13 @@ private:
     _XDisplay *m_dpy = nullptr;
 };
 
+// Every column and row of the screen shown by some output, and no two
+// outputs overlapping unless one mirrors the other from the same corner.
+bool outputsTile(const QMap<QString, QRect> &outputs, QSize screen);
+QString describeOutputs(const QMap<QString, QRect> &outputs);
+// Whether the root window holds the program's record of a changed mode.
+bool hasModeRecord(const QProcessEnvironment &env);
+
 // "current W x H" of xrandr's own listing, a second opinion on the screen size.
 QSize xrandrCurrentSize(const QProcessEnvironment &env);
 // All that `xrandr -q` lists: modes, rates, places, primary, screen size.
@@ -92,6 +99,8 @@ public:
     // The program's own child that puts the mode back after it, 0 for none.
     qint64 guardianPid() const;
     bool exitedNormally() const;
+    // The signal that ended the process, 0 where it exited.
+    int endingSignal() const;
     int exitCode() const { return m_process.exitCode(); }
     QString output() const;
 

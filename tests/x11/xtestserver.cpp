@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <csignal>
@@ -156,6 +157,8 @@ QString TestXServer::start()
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
+    if (m_kind == Kind::XWayland)
+        return startWeston();
     QString program;
     if (m_kind == Kind::Xvfb) {
         program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
@@ -184,6 +187,45 @@ QString TestXServer::start()
         // Another server took the number between our look and its start: next one.
     }
     return QStringLiteral("no free display number in :50-:99");
+}
+
+QString TestXServer::startWeston()
+{
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    if (weston.isEmpty())
+        return QStringLiteral("weston is not installed (package weston)");
+    if (QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty())
+        return QStringLiteral("Xwayland is not installed (package xwayland)");
+    const QString logFile = m_dir.filePath(QStringLiteral("weston.log"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path() + QStringLiteral("/runtime"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    m_server.setProcessEnvironment(env);
+    m_server.setProgram(weston);
+    m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_server.setArguments({QStringLiteral("--backend=headless-backend.so"),
+                           QStringLiteral("--xwayland"), QStringLiteral("--socket=voltlab-test"),
+                           QStringLiteral("--log=") + logFile});
+    m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.stderr")));
+    m_server.start();
+    if (!m_server.waitForStarted(10000))
+        return QStringLiteral("cannot run weston: %1").arg(m_server.errorString());
+    // Weston picks the X display itself and says which in its log.
+    static const QRegularExpression listening(
+        QStringLiteral("xserver listening on display :(\\d+)"));
+    const QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && m_server.state() == QProcess::Running) {
+        const auto m = listening.match(readFile(logFile));
+        if (m.hasMatch()) {
+            m_number = m.captured(1).toInt();
+            return {};
+        }
+        m_server.waitForFinished(100);
+    }
+    const QString why = readFile(logFile).trimmed().split(QLatin1Char('\n')).last();
+    stop();
+    return QStringLiteral("weston cannot start headless with Xwayland here: %1").arg(why);
 }
 
 QString TestXServer::tryDisplay(const QString &program, int number, bool *numberTaken)

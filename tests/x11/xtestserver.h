@@ -19,6 +19,9 @@ public:
         DummyWithout1024x768,
         // Xvfb, one fixed 1280x1024x24 screen.
         Xvfb,
+        // XWayland under a headless weston: an X server whose outputs are the
+        // Wayland desktop's.
+        XWayland,
     };
 
     explicit TestXServer(Kind kind);
@@ -41,6 +44,7 @@ public:
 
 private:
     QString tryDisplay(const QString &program, int number, bool *numberTaken);
+    QString startWeston();
 
     Kind m_kind;
     QTemporaryDir m_dir;

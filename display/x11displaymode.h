@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/displaymode.h"
-#include "platform/x11layout.h"
+#include "display/displaymode.h"
+#include "display/record.h"
 
 #include <memory>
 #include <optional>
@@ -10,13 +10,14 @@
 struct _XDisplay;
 
 // Changes the primary output's mode through XRandR on a connection of its own.
-// What the change touches (mode ids, places, rotations, the screen size) is
-// saved first, recorded on the server and given to the exit guardian; asking
-// for the saved size again puts exactly that back.
+// The change is planned, recorded on the server, given to the exit guardian
+// and made as one step; asking for the size found at start puts back what the
+// change touched and is still as it left it.
 class X11DisplayMode : public DisplayMode
 {
 public:
-    // nullptr when the X server cannot be reached or lacks RandR 1.3.
+    // nullptr when the X server cannot be reached, lacks RandR 1.3, or is
+    // XWayland, whose outputs are the Wayland desktop's.
     static std::unique_ptr<X11DisplayMode> open(const char *displayName = nullptr);
     ~X11DisplayMode() override;
 
@@ -32,6 +33,6 @@ public:
 private:
     explicit X11DisplayMode(_XDisplay *dpy) : m_dpy(dpy) {}
     _XDisplay *m_dpy;
-    std::optional<X11Layout> m_saved;
+    std::optional<DisplayRecord> m_record;
     int m_savedWidth = 0, m_savedHeight = 0;
 };

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/exitguardian.h"
+#include "display/exitguardian.h"
 
-#include "platform/x11instance.h"
-#include "platform/x11layout.h"
+#include "display/x11record.h"
 
-#include <X11/Xlib.h>
-
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -16,14 +15,20 @@
 namespace
 {
 int g_socket = -1;
+volatile sig_atomic_t g_held = 0;
 
-void sendLine(const std::string &line)
+void sendText(const char *text, std::size_t size)
 {
     if (g_socket < 0)
         return;
     // A socket rather than a pipe: a guardian killed first must not make the
     // program's own last word raise SIGPIPE.
-    [[maybe_unused]] ssize_t n = ::send(g_socket, line.data(), line.size(), MSG_NOSIGNAL);
+    [[maybe_unused]] ssize_t n = ::send(g_socket, text, size, MSG_NOSIGNAL);
+}
+
+void sendLine(const std::string &line)
+{
+    sendText(line.data(), line.size());
 }
 
 [[noreturn]] void guard(int fd, pid_t parent)
@@ -58,11 +63,16 @@ void sendLine(const std::string &line)
                 held = true;
             } else if (line == "done") {
                 held = false;
+            } else if (line == "restore") {
+                if (held)
+                    x11PutBackRecorded(display.c_str(), long(parent));
+                held = false;
+                [[maybe_unused]] ssize_t w = ::send(fd, "restored\n", 9, MSG_NOSIGNAL);
             }
         }
     }
     if (held)
-        restoreRecordedMode(display.c_str(), long(parent));
+        x11PutBackRecorded(display.c_str(), long(parent));
     ::_exit(0);
 }
 } // namespace
@@ -97,27 +107,34 @@ void ExitGuardian::start()
 void ExitGuardian::hold(const std::string &displayName)
 {
     sendLine("hold " + displayName + "\n");
+    g_held = 1;
 }
 
 void ExitGuardian::release()
 {
+    g_held = 0;
     sendLine("done\n");
 }
 
-bool restoreRecordedMode(const char *displayName, long pid)
+bool ExitGuardian::restoreNow(int timeoutMs)
 {
-    Display *dpy = XOpenDisplay(displayName);
-    if (!dpy)
+    if (!g_held)
+        return true;
+    if (g_socket < 0)
         return false;
-    bool restored = false;
-    const auto record = x11ReadRecord(dpy);
-    if (record && (pid == 0 || record->pid == pid)) {
-        if (const auto layout = X11Layout::parse(record->layout)) {
-            x11RestoreLayout(dpy, *layout);
-            restored = true;
-        }
-        x11DeleteRecord(dpy);
+    sendText("restore\n", 8);
+    // Only the guardian writes to this socket, and only this answer.
+    char answer[16];
+    std::size_t got = 0;
+    pollfd p{g_socket, POLLIN, 0};
+    while (got < 9 && ::poll(&p, 1, timeoutMs) > 0) {
+        const ssize_t n = ::read(g_socket, answer + got, sizeof answer - got);
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
     }
-    XCloseDisplay(dpy);
-    return restored;
+    const bool back = got >= 9;
+    if (back)
+        g_held = 0;
+    return back;
 }

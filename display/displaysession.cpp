@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/displaysession.h"
+#include "display/displaysession.h"
 
+#include "display/exitguardian.h"
+#include "display/fitscale.h"
+#include "display/x11displaymode.h"
+#include "display/x11instance.h"
+#include "display/x11record.h"
+#include "display/x11screen.h"
 #include "platform/qtdrawing.h"
-
-#include "platform/displaymode_x11.h"
-#include "platform/exitguardian.h"
-#include "platform/x11instance.h"
-#include "platform/x11layout.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -65,6 +66,21 @@ bool mayEndOnX(const QByteArray &platform)
     });
 }
 
+bool isXWayland(const char *displayName)
+{
+    Display *dpy = XOpenDisplay(displayName);
+    if (!dpy)
+        return false;
+    const bool xwayland = x11IsXWayland(dpy);
+    XCloseDisplay(dpy);
+    return xwayland;
+}
+
+bool isXWayland(const QByteArray &displayName)
+{
+    return isXWayland(displayName.isEmpty() ? nullptr : displayName.constData());
+}
+
 double envScale(const char *name)
 {
     const QByteArray v = qgetenv(name);
@@ -73,16 +89,6 @@ double envScale(const char *name)
     return ok && f > 0 ? f : 1.0;
 }
 } // namespace
-
-double fittingScale(int logicalWidth, int logicalHeight, int availableWidth, int availableHeight,
-                    double natural)
-{
-    if (logicalWidth * natural <= availableWidth && logicalHeight * natural <= availableHeight)
-        return natural;
-    const double most =
-        std::min(double(availableWidth) / logicalWidth, double(availableHeight) / logicalHeight);
-    return std::max(0.25, std::floor(most * 20.0) / 20.0);
-}
 
 DisplaySession::DisplaySession(int argc, char **argv)
 {
@@ -97,8 +103,10 @@ DisplaySession::DisplaySession(int argc, char **argv)
         return;
     const QByteArray displayName = qtOption(argc, argv, "-display");
     m_x11 = X11DisplayMode::open(displayName.isEmpty() ? nullptr : displayName.constData());
-    if (!m_x11)
+    if (!m_x11) {
+        m_desktopPlaces = isXWayland(displayName);
         return;
+    }
     _XDisplay *dpy = m_x11->display();
     if (!x11ClaimInstance(dpy, m_owner)) {
         m_anotherCopy = x11RaiseRunningCopy(dpy);
@@ -112,8 +120,7 @@ DisplaySession::DisplaySession(int argc, char **argv)
     }
     // A record with no copy running: that copy ended without putting the
     // teacher's mode back. Back it goes, and it is the mode to return to.
-    if (x11ReadRecord(dpy))
-        restoreRecordedMode(DisplayString(dpy), 0);
+    x11PutBackRecorded(dpy, 0);
 
     const auto after = x11PrimaryAfterChange(dpy, kModeWidth, kModeHeight);
     if (!after)
@@ -159,8 +166,10 @@ DisplayMode &DisplaySession::displayMode()
             m_mode = std::move(other);
             return *m_mode;
         }
+        m_desktopPlaces = m_desktopPlaces || isXWayland(qtDisplay);
     }
-    m_mode = std::make_unique<FixedDisplayMode>();
+    m_mode = std::make_unique<FixedDisplayMode>(
+        m_desktopPlaces || QGuiApplication::platformName().startsWith(QLatin1String("wayland")));
     return *m_mode;
 }
 

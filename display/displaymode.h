@@ -4,7 +4,6 @@
 #include <QRect>
 
 #include <cstdint>
-#include <memory>
 
 // The display mode of the primary screen. A change the platform refuses is
 // ignored: the program then runs at whatever mode the display has.
@@ -17,16 +16,22 @@ public:
     virtual void set_resolution(std::uint16_t width, std::uint16_t height) = 0;
     // The output the window is shown on, in the screen's device pixels.
     virtual QRect outputGeometry() const { return QRect(0, 0, width(), height()); }
+    // Where the desktop, not the program, says where windows go (Wayland,
+    // XWayland): the window is left where it puts it.
+    virtual bool desktopPlacesWindows() const { return false; }
 };
 
-// Reports the primary screen's size and never changes it (Wayland, offscreen).
+// Reports the primary screen's size and never changes it (Wayland, XWayland,
+// offscreen).
 class FixedDisplayMode : public DisplayMode
 {
 public:
+    explicit FixedDisplayMode(bool desktopPlaces = false) : m_desktopPlaces(desktopPlaces) {}
     std::uint16_t width() const override;
     std::uint16_t height() const override;
     void set_resolution(std::uint16_t, std::uint16_t) override {}
-};
+    bool desktopPlacesWindows() const override { return m_desktopPlaces; }
 
-// The X11 implementation when the application runs on X, the fixed one otherwise.
-std::unique_ptr<DisplayMode> createSystemDisplayMode();
+private:
+    bool m_desktopPlaces;
+};

@@ -1,7 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/displaymode.h"
-
-#include "platform/displaymode_x11.h"
+#include "display/displaymode.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -26,13 +24,4 @@ std::uint16_t FixedDisplayMode::height() const
 {
     const QScreen *s = QGuiApplication::primaryScreen();
     return s ? clamp16(s->size().height()) : 0;
-}
-
-std::unique_ptr<DisplayMode> createSystemDisplayMode()
-{
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        if (auto x11 = X11DisplayMode::open())
-            return x11;
-    }
-    return std::make_unique<FixedDisplayMode>();
 }

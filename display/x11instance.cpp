@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/x11instance.h"
+#include "display/x11instance.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -21,24 +21,6 @@ Atom selectionAtom(Display *dpy)
 {
     const std::string name = "_VOLTLAB_RUNNING_S" + std::to_string(DefaultScreen(dpy));
     return atom(dpy, name.c_str());
-}
-
-std::optional<std::string> readStringProperty(Display *dpy, Window w, Atom property)
-{
-    Atom type = None;
-    int format = 0;
-    unsigned long n = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(dpy, w, property, 0, 1 << 16, False, XA_STRING, &type, &format, &n,
-                           &after, &data) != Success ||
-        type != XA_STRING || format != 8 || !data) {
-        if (data)
-            XFree(data);
-        return std::nullopt;
-    }
-    std::string s(reinterpret_cast<const char *>(data), n);
-    XFree(data);
-    return s;
 }
 
 } // namespace
@@ -105,36 +87,6 @@ bool x11RaiseRunningCopy(Display *dpy)
     XMapRaised(dpy, target);
     XSync(dpy, False);
     return true;
-}
-
-void x11WriteRecord(Display *dpy, const X11Record &record)
-{
-    const std::string text = "pid " + std::to_string(record.pid) + "\n" + record.layout;
-    XChangeProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_VOLTLAB_TEACHER_MODE"), XA_STRING, 8,
-                    PropModeReplace, reinterpret_cast<const unsigned char *>(text.data()),
-                    int(text.size()));
-    XSync(dpy, False);
-}
-
-std::optional<X11Record> x11ReadRecord(Display *dpy)
-{
-    const auto text =
-        readStringProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_VOLTLAB_TEACHER_MODE"));
-    if (!text || text->compare(0, 4, "pid ") != 0)
-        return std::nullopt;
-    const auto eol = text->find('\n');
-    if (eol == std::string::npos)
-        return std::nullopt;
-    X11Record r;
-    r.pid = std::strtol(text->c_str() + 4, nullptr, 10);
-    r.layout = text->substr(eol + 1);
-    return r;
-}
-
-void x11DeleteRecord(Display *dpy)
-{
-    XDeleteProperty(dpy, DefaultRootWindow(dpy), atom(dpy, "_VOLTLAB_TEACHER_MODE"));
-    XSync(dpy, False);
 }
 
 double x11XftDpi(Display *dpy)

@@ -9,7 +9,8 @@ class X11DisplayMode;
 // The program's hold on its display for the whole run. Made before Qt starts:
 // it forks the exit guardian while no thread exists yet, and on X it makes
 // sure this is the only copy, puts back a mode a vanished copy left changed,
-// and sets Qt's scale so that the window fits the screen it will have.
+// and sets Qt's scale so that the window fits the screen it will have. Under
+// XWayland it changes nothing: the outputs are the Wayland desktop's.
 class DisplaySession
 {
 public:
@@ -35,11 +36,6 @@ private:
     std::unique_ptr<DisplayMode> m_mode;
     unsigned long m_owner = 0;
     bool m_anotherCopy = false;
+    bool m_desktopPlaces = false;
     double m_windowScale = 1.0;
 };
-
-// The scale to give Qt so that a window of `logical` size fits `available`
-// device pixels at `natural` (the scale Qt would use): `natural` itself where
-// it fits, else the largest twentieth that does.
-double fittingScale(int logicalWidth, int logicalHeight, int availableWidth, int availableHeight,
-                    double natural);

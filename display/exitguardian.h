@@ -5,7 +5,8 @@
 
 // One process cannot outlive its own SIGKILL, so a second one does: forked at
 // start, it holds the teacher's mode while it is changed and puts it back when
-// the program goes away without saying it has done so itself.
+// the program goes away without saying it has done so itself, or at once when
+// the program asks, from a signal handler, because it cannot do it itself.
 namespace ExitGuardian
 {
 // Forks the guardian. Must run before any thread exists, so before Qt starts.
@@ -14,9 +15,8 @@ void start();
 void hold(const std::string &displayName);
 // The mode is back: nothing left to guard.
 void release();
+// Has the guardian put the mode back now and waits until it has, or for at
+// most `timeoutMs`. Async-signal-safe; true when the mode is back or was
+// never changed.
+bool restoreNow(int timeoutMs);
 } // namespace ExitGuardian
-
-// Puts back the mode that the copy `pid` recorded on the display, if its record
-// is still there, and removes the record. For the guardian and for a start
-// that finds a copy gone (pid 0: whichever copy wrote it).
-bool restoreRecordedMode(const char *displayName, long pid);

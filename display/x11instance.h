@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <optional>
-#include <string>
-
 struct _XDisplay;
 
 // What the running copy leaves on the X server itself: the program keeps no
@@ -16,16 +13,6 @@ bool x11ClaimInstance(_XDisplay *dpy, unsigned long &ownerWindow);
 bool x11RaiseRunningCopy(_XDisplay *dpy);
 // Tells later copies which window to bring to the front.
 void x11AnnounceWindow(_XDisplay *dpy, unsigned long ownerWindow, unsigned long window);
-
-// The teacher's mode, kept on the root window while it is changed: `pid` is
-// the copy that changed it.
-struct X11Record {
-    long pid = 0;
-    std::string layout;
-};
-void x11WriteRecord(_XDisplay *dpy, const X11Record &record);
-std::optional<X11Record> x11ReadRecord(_XDisplay *dpy);
-void x11DeleteRecord(_XDisplay *dpy);
 
 // Xft.dpi from the server's resource database, 0 when unset.
 double x11XftDpi(_XDisplay *dpy);

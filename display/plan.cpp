@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "display/plan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace
+{
+bool sameRect(const CrtcState &a, const CrtcState &b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// Beside the primary: right of it with rows in common, or below it with
+// columns in common. What stands only beside another output is not.
+bool rightOf(const CrtcState &c, const CrtcState &p)
+{
+    return c.x >= p.right() && c.y < p.bottom() && p.y < c.bottom();
+}
+
+bool below(const CrtcState &c, const CrtcState &p)
+{
+    return c.y >= p.bottom() && c.x < p.right() && p.x < c.right();
+}
+
+// The screen's outline round its outputs, at the pixel size `density` has.
+void fitScreen(ScreenState &s, const ScreenState &density)
+{
+    int w = 0, h = 0;
+    for (const CrtcState &c : s.crtcs) {
+        w = std::max(w, c.right());
+        h = std::max(h, c.bottom());
+    }
+    s.width = std::max(w, 1);
+    s.height = std::max(h, 1);
+    s.mmWidth =
+        density.width > 0 ? int(std::lround(double(s.width) * density.mmWidth / density.width)) : 0;
+    s.mmHeight = density.height > 0
+                     ? int(std::lround(double(s.height) * density.mmHeight / density.height))
+                     : 0;
+}
+} // namespace
+
+std::optional<ScreenState> planChange(const ScreenState &now, unsigned long primary, int width,
+                                      int height,
+                                      const std::map<unsigned long, unsigned long> &modes)
+{
+    const CrtcState *found = now.crtc(primary);
+    const auto mode = modes.find(primary);
+    if (!found || !found->lit() || mode == modes.end() || mode->second == 0)
+        return std::nullopt;
+    if (found->width == width && found->height == height)
+        return std::nullopt;
+    const CrtcState p = *found;
+    const int dx = p.width - width, dy = p.height - height;
+    ScreenState target = now;
+    for (CrtcState &c : target.crtcs) {
+        if (c.id == primary || sameRect(c, p)) {
+            const auto own = modes.find(c.id);
+            if (own == modes.end() || own->second == 0)
+                continue; // a mirror without the mode keeps its own
+            c.mode = own->second;
+            c.width = width;
+            c.height = height;
+            continue;
+        }
+        const bool right = rightOf(c, p), under = below(c, p);
+        if (right)
+            c.x -= dx;
+        if (under)
+            c.y -= dy;
+    }
+    fitScreen(target, now);
+    return target;
+}
+
+ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
+{
+    const ScreenState &before = record.before, &after = record.after;
+    const bool untouched = now.width == after.width && now.height == after.height &&
+                           now.crtcs.size() == after.crtcs.size() &&
+                           std::all_of(now.crtcs.begin(), now.crtcs.end(), [&](const CrtcState &c) {
+                               const CrtcState *left = after.crtc(c.id);
+                               return left && c.sameAs(*left);
+                           });
+    if (untouched)
+        return before;
+
+    const CrtcState *primaryNow = now.crtc(record.primary);
+    const CrtcState &pa = *after.crtc(record.primary), &pb = *before.crtc(record.primary);
+    // Where the teacher has since set the primary, outputs that only moved
+    // to keep up with it stay where they are too.
+    const bool primaryBack = primaryNow && primaryNow->sameAs(pa);
+
+    ScreenState target = now;
+    std::set<unsigned long> restored;
+    for (const CrtcState &b : before.crtcs) {
+        const CrtcState *left = after.crtc(b.id);
+        CrtcState *c = target.crtc(b.id);
+        if (!left || left->sameAs(b) || !c || !c->sameAs(*left))
+            continue;
+        if (!primaryBack && left->mode == b.mode)
+            continue;
+        *c = b;
+        restored.insert(b.id);
+    }
+
+    // Outputs the copy did not put where they are make room for the primary
+    // as it grows back, as the others moved up to it.
+    const int dx = pb.width - pa.width, dy = pb.height - pa.height;
+    auto clone = [&](const CrtcState &c) { return c.x == pb.x && c.y == pb.y; };
+    for (CrtcState &c : target.crtcs) {
+        if (restored.count(c.id) || !primaryBack || clone(c))
+            continue;
+        const bool right = rightOf(c, pa), under = below(c, pa);
+        if (right)
+            c.x += dx;
+        if (under)
+            c.y += dy;
+    }
+    // Any that still overlaps what is already placed goes right of it all,
+    // at the primary's top, so it hides nothing and leaves no strip unseen.
+    const CrtcState *primary = target.crtc(record.primary);
+    const int top = primary ? primary->y : pb.y;
+    std::vector<const CrtcState *> placed;
+    for (const CrtcState &c : target.crtcs)
+        if (restored.count(c.id) || c.id == record.primary)
+            placed.push_back(&c);
+    for (CrtcState &c : target.crtcs) {
+        if (restored.count(c.id) || c.id == record.primary)
+            continue;
+        const bool clash =
+            !clone(c) && std::any_of(placed.begin(), placed.end(),
+                                     [&](const CrtcState *o) { return overlapping(c, *o); });
+        if (clash) {
+            int edge = 0;
+            for (const CrtcState &o : target.crtcs)
+                if (o.id != c.id)
+                    edge = std::max(edge, o.right());
+            c.x = edge;
+            c.y = top;
+        }
+        placed.push_back(&c);
+    }
+    fitScreen(target, before);
+    return target;
+}

@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "display/x11displaymode.h"
+
+#include "display/exitguardian.h"
+#include "display/plan.h"
+#include "display/x11record.h"
+#include "display/x11screen.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <QRect>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+namespace
+{
+std::uint16_t clamp16(int v)
+{
+    return static_cast<std::uint16_t>(std::clamp(v, 0, 65535));
+}
+
+void report(const char *what, int width, int height, const std::string &why)
+{
+    std::fprintf(stderr, "voltlab: the X server refused %s %dx%d: %s\n", what, width, height,
+                 why.c_str());
+    std::fflush(stderr);
+}
+} // namespace
+
+std::unique_ptr<X11DisplayMode> X11DisplayMode::open(const char *displayName)
+{
+    Display *dpy = XOpenDisplay(displayName);
+    if (!dpy)
+        return nullptr;
+    int major = 0, minor = 0;
+    if (!XRRQueryVersion(dpy, &major, &minor) || major < 1 || (major == 1 && minor < 3) ||
+        x11IsXWayland(dpy)) {
+        XCloseDisplay(dpy);
+        return nullptr;
+    }
+    x11WatchScreen(dpy);
+    return std::unique_ptr<X11DisplayMode>(new X11DisplayMode(dpy));
+}
+
+X11DisplayMode::~X11DisplayMode()
+{
+    restore();
+    XCloseDisplay(m_dpy);
+}
+
+QRect X11DisplayMode::outputGeometry() const
+{
+    if (const auto r = x11PrimaryGeometry(m_dpy))
+        return QRect(r->x, r->y, r->width, r->height);
+    int w = 0, h = 0;
+    x11RootSize(m_dpy, w, h);
+    return QRect(0, 0, w, h);
+}
+
+std::uint16_t X11DisplayMode::width() const
+{
+    return clamp16(outputGeometry().width());
+}
+
+std::uint16_t X11DisplayMode::height() const
+{
+    return clamp16(outputGeometry().height());
+}
+
+void X11DisplayMode::set_resolution(std::uint16_t width, std::uint16_t height)
+{
+    if (m_record) {
+        if (width == m_savedWidth && height == m_savedHeight)
+            restore();
+        return; // one change a run: the record holds what it found
+    }
+    const QRect before = outputGeometry();
+    std::string refused;
+    {
+        X11Transaction t(m_dpy);
+        const unsigned long primary = x11PrimaryCrtc(m_dpy);
+        const auto now = x11ReadScreen(m_dpy);
+        if (!now || !primary)
+            return;
+        const auto target =
+            planChange(*now, primary, width, height, x11ModesShowing(m_dpy, *now, width, height));
+        if (!target)
+            return;
+        DisplayRecord record{long(::getpid()), primary, *now, *target};
+        // On the server and with the guardian before the change, so that no
+        // ending loses it.
+        x11WriteRecord(m_dpy, record);
+        ExitGuardian::hold(DisplayString(m_dpy));
+        if (x11ApplyScreen(m_dpy, t, *now, *target)) {
+            m_record = std::move(record);
+            m_savedWidth = before.width();
+            m_savedHeight = before.height();
+            return;
+        }
+        refused = t.error();
+    }
+    // Refused: what did change goes back, and nothing is left recorded.
+    report("the display mode", width, height, refused);
+    x11PutBackRecorded(m_dpy, long(::getpid()));
+    ExitGuardian::release();
+}
+
+void X11DisplayMode::restore()
+{
+    if (!m_record)
+        return;
+    std::string error;
+    if (!x11PutBackRecorded(m_dpy, m_record->pid, &*m_record, &error) && !error.empty())
+        report("the mode found at start,", m_savedWidth, m_savedHeight, error);
+    ExitGuardian::release();
+    m_record.reset();
+}

@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The pure parts of the display session: the plan of a change, the plan of
+// putting a record back, the fit scale and the record's text.
+#include "display/fitscale.h"
+#include "display/plan.h"
+#include "display/record.h"
+
+#include <QTest>
+
+namespace
+{
+// Modes as numbers: 1 is 1280x1024, 2 is 1024x768, 3 is 1600x1200.
+CrtcState crtc(unsigned long id, int x, int y, unsigned long mode)
+{
+    const int w = mode == 2 ? 1024 : mode == 3 ? 1600 : 1280;
+    const int h = mode == 2 ? 768 : mode == 3 ? 1200 : 1024;
+    return CrtcState{id, x, y, mode, w, h, 1, {id + 100}};
+}
+
+ScreenState screen(std::vector<CrtcState> crtcs)
+{
+    ScreenState s;
+    s.crtcs = std::move(crtcs);
+    for (const CrtcState &c : s.crtcs) {
+        s.width = std::max(s.width, c.right());
+        s.height = std::max(s.height, c.bottom());
+    }
+    s.mmWidth = s.width / 4;
+    s.mmHeight = s.height / 4;
+    return s;
+}
+
+QString describe(const ScreenState &s)
+{
+    QStringList parts{QStringLiteral("%1x%2").arg(s.width).arg(s.height)};
+    for (const CrtcState &c : s.crtcs)
+        parts << QStringLiteral("%1:%2x%3+%4+%5")
+                     .arg(c.id)
+                     .arg(c.width)
+                     .arg(c.height)
+                     .arg(c.x)
+                     .arg(c.y);
+    return parts.join(QLatin1Char(' '));
+}
+
+const std::map<unsigned long, unsigned long> kAllHaveIt{{1, 2}, {2, 2}, {3, 2}, {4, 2}};
+} // namespace
+
+Q_DECLARE_METATYPE(ScreenState)
+Q_DECLARE_METATYPE(DisplayRecord)
+
+class TestDisplayPlan : public QObject
+{
+    Q_OBJECT
+private slots:
+    void change_data();
+    void change();
+    void restore_data();
+    void restore();
+    void fitScale_data();
+    void fitScale();
+    void recordParsing_data();
+    void recordParsing();
+};
+
+void TestDisplayPlan::change_data()
+{
+    QTest::addColumn<ScreenState>("now");
+    QTest::addColumn<bool>("modeOnOthers");
+    QTest::addColumn<QString>("expected"); // empty: nothing to change
+    QTest::newRow("one monitor") << screen({crtc(1, 0, 0, 1)}) << true << "1024x768 1:1024x768+0+0";
+    QTest::newRow("already 1024x768") << screen({crtc(1, 0, 0, 2)}) << true << "";
+    QTest::newRow("no such mode") << screen({crtc(1, 0, 0, 1)}) << false << "";
+    QTest::newRow("another right of it") << screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1)}) << false
+                                         << "2304x1024 1:1024x768+0+0 2:1280x1024+1024+0";
+    QTest::newRow("another below it") << screen({crtc(1, 0, 0, 1), crtc(2, 0, 1024, 1)}) << false
+                                      << "1280x1792 1:1024x768+0+0 2:1280x1024+0+768";
+    QTest::newRow("another left of it") << screen({crtc(2, 0, 0, 1), crtc(1, 1280, 0, 1)}) << false
+                                        << "2304x1024 2:1280x1024+0+0 1:1024x768+1280+0";
+    // Only what stands beside the primary moves; one below its neighbour stays.
+    QTest::newRow("L-shape") << screen(
+                                    {crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1), crtc(3, 1280, 1024, 1)})
+                             << false
+                             << "2560x2048 1:1024x768+0+0 2:1280x1024+1024+0 3:1280x1024+1280+1024";
+    QTest::newRow("a row of three")
+        << screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1), crtc(3, 2560, 0, 1)}) << false
+        << "3584x1024 1:1024x768+0+0 2:1280x1024+1024+0 3:1280x1024+2304+0";
+    QTest::newRow("mirror with the mode") << screen({crtc(1, 0, 0, 1), crtc(2, 0, 0, 1)}) << true
+                                          << "1024x768 1:1024x768+0+0 2:1024x768+0+0";
+    QTest::newRow("mirror without it") << screen({crtc(1, 0, 0, 1), crtc(2, 0, 0, 1)}) << false
+                                       << "1280x1024 1:1024x768+0+0 2:1280x1024+0+0";
+}
+
+void TestDisplayPlan::change()
+{
+    QFETCH(ScreenState, now);
+    QFETCH(bool, modeOnOthers);
+    QFETCH(QString, expected);
+    std::map<unsigned long, unsigned long> modes = kAllHaveIt;
+    if (!modeOnOthers)
+        modes = {{1, 2}};
+    if (QByteArray(QTest::currentDataTag()) == "no such mode")
+        modes.clear();
+    const auto target = planChange(now, 1, 1024, 768, modes);
+    QCOMPARE(target ? describe(*target) : QString(), expected);
+    if (target) {
+        QVERIFY2(tiledWithoutGaps(*target), qPrintable(describe(*target)));
+        QCOMPARE(target->mmWidth, target->width / 4);
+    }
+}
+
+void TestDisplayPlan::restore_data()
+{
+    QTest::addColumn<DisplayRecord>("record");
+    QTest::addColumn<ScreenState>("now");
+    QTest::addColumn<QString>("expected");
+    auto record = [](const ScreenState &before) {
+        return DisplayRecord{42, 1, before, *planChange(before, 1, 1024, 768, {{1, 2}})};
+    };
+    const ScreenState one = screen({crtc(1, 0, 0, 1)});
+    const ScreenState two = screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1)});
+    const ScreenState lShape =
+        screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1), crtc(3, 1280, 1024, 1)});
+    QTest::newRow("untouched") << record(two) << record(two).after << describe(two);
+    QTest::newRow("L-shape untouched")
+        << record(lShape) << record(lShape).after << describe(lShape);
+    QTest::newRow("projector plugged in right of it")
+        << record(one) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1)})
+        << "2560x1024 1:1280x1024+0+0 2:1280x1024+1280+0";
+    QTest::newRow("projector plugged in below it")
+        << record(one) << screen({crtc(1, 0, 0, 2), crtc(2, 0, 768, 1)})
+        << "1280x2048 1:1280x1024+0+0 2:1280x1024+0+1024";
+    QTest::newRow("neighbour set to 1024x768")
+        << record(two) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 2)})
+        << "2304x1024 1:1280x1024+0+0 2:1024x768+1280+0";
+    QTest::newRow("neighbour turned off")
+        << record(two) << screen({crtc(1, 0, 0, 2)}) << "1280x1024 1:1280x1024+0+0";
+    QTest::newRow("primary set to 1600x1200")
+        << record(one) << screen({crtc(1, 0, 0, 3)}) << "1600x1200 1:1600x1200+0+0";
+    QTest::newRow("primary set anew, neighbour left where it is")
+        << record(two) << screen({crtc(1, 0, 0, 3), crtc(2, 1600, 0, 1)})
+        << "2880x1200 1:1600x1200+0+0 2:1280x1024+1600+0";
+    // Plugged in where the neighbour goes back to: it moves on past it.
+    QTest::newRow("projector where the neighbour returns")
+        << record(two) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1), crtc(3, 2304, 0, 2)})
+        << "3584x1024 1:1280x1024+0+0 2:1280x1024+1280+0 3:1024x768+2560+0";
+}
+
+void TestDisplayPlan::restore()
+{
+    QFETCH(DisplayRecord, record);
+    QFETCH(ScreenState, now);
+    QFETCH(QString, expected);
+    const ScreenState target = planRestore(record, now);
+    QCOMPARE(describe(target), expected);
+    QVERIFY2(tiledWithoutGaps(target), qPrintable(describe(target)));
+    // Nothing changed since: exactly the screen found, millimetres included.
+    if (QByteArray(QTest::currentDataTag()).contains("untouched")) {
+        QCOMPARE(target.mmWidth, record.before.mmWidth);
+        QCOMPARE(target.mmHeight, record.before.mmHeight);
+    }
+}
+
+void TestDisplayPlan::fitScale_data()
+{
+    QTest::addColumn<int>("availableWidth");
+    QTest::addColumn<int>("availableHeight");
+    QTest::addColumn<double>("natural");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("1024x768 at 1") << 1024 << 768 << 1.0 << 1.0;
+    QTest::newRow("exactly the window") << 1008 << 707 << 1.0 << 1.0;
+    QTest::newRow("1024x600 netbook") << 1024 << 600 << 1.0 << 0.8;
+    QTest::newRow("1024x768 at 2") << 1024 << 768 << 2.0 << 1.0;
+    QTest::newRow("2048x1536 at 2") << 2048 << 1536 << 2.0 << 2.0;
+    QTest::newRow("1280x1024 at 1.5") << 1280 << 1024 << 1.5 << 1.25;
+    QTest::newRow("tiny screen") << 100 << 100 << 1.0 << 0.25;
+}
+
+void TestDisplayPlan::fitScale()
+{
+    QFETCH(int, availableWidth);
+    QFETCH(int, availableHeight);
+    QFETCH(double, natural);
+    QFETCH(double, expected);
+    QCOMPARE(fittingScale(1008, 707, availableWidth, availableHeight, natural), expected);
+}
+
+void TestDisplayPlan::recordParsing_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("valid");
+    const DisplayRecord r{42, 1, screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1)}),
+                          screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1)})};
+    const QByteArray good = QByteArray::fromStdString(r.serialize());
+    QTest::newRow("as written") << good << true;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("an older copy's") << QByteArray("pid 42\nscreen 1280 1024 338 270\n"
+                                                   "crtc 62 0 0 94 1 78\n")
+                                     << false;
+    QTest::newRow("no pid") << QByteArray(good).replace("pid 42\n", "") << false;
+    QTest::newRow("pid 0") << QByteArray(good).replace("pid 42", "pid 0") << false;
+    QTest::newRow("primary not recorded")
+        << QByteArray(good).replace("primary 1", "primary 9") << false;
+    QTest::newRow("no after") << good.left(good.indexOf("after")) << false;
+    QTest::newRow("crtc with no output") << QByteArray(good).replace(" 102\n", "\n") << false;
+    QTest::newRow("stray word") << QByteArray(good).replace("before crtc 1 0 0 1 1280 1024 1 101",
+                                                            "before crtc 1 0 0 1 1280 1024 1 x")
+                                << false;
+    QTest::newRow("cut short") << good.left(good.size() - 8) << false;
+    QTest::newRow("unknown line") << good + "extra 1\n" << false;
+}
+
+void TestDisplayPlan::recordParsing()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, valid);
+    const auto parsed = DisplayRecord::parse(text.toStdString());
+    QCOMPARE(bool(parsed), valid);
+    if (parsed)
+        QCOMPARE(parsed->serialize(), text.toStdString());
+}
+
+QTEST_APPLESS_MAIN(TestDisplayPlan)
+#include "tst_displayplan.moc"

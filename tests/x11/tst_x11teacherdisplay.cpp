@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real program and the teacher's display around it: changes the teacher
+// makes while it runs, a record left by a copy that died, starts it cannot
+// make, signals ignored by whoever started it, closed standard streams.
+// After each, xrandr shows the teacher's own changes kept and no overlap.
+#include "x11testing.h"
+#include "xtestserver.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <csignal>
+
+using Commands = QList<QStringList>;
+using Outputs = QMap<QString, QRect>;
+
+namespace
+{
+const QString kPrimary = QStringLiteral("DUMMY0");
+const QString kOther = QStringLiteral("DUMMY1");
+const QString kThird = QStringLiteral("DUMMY2");
+
+bool run(const QProcessEnvironment &env, const Commands &commands)
+{
+    for (const QStringList &args : commands)
+        if (!xrandr(env, args)) {
+            qWarning() << "xrandr" << args << "failed";
+            return false;
+        }
+    return true;
+}
+
+// The second monitor of the dummy server lit right of the primary.
+Commands neighbourRightOf()
+{
+    return {{"--addmode", kOther, "1280x1024"},
+            {"--addmode", kOther, "1024x768"},
+            {"--output", kOther, "--mode", "1280x1024", "--right-of", kPrimary},
+            {"--output", kPrimary, "--primary"}};
+}
+
+QSize outline(const Outputs &outputs)
+{
+    QRect all;
+    for (const QRect &r : outputs)
+        all |= r;
+    return all.size();
+}
+
+// A signal mask of /proc/PID/status.
+quint64 signalMask(qint64 pid, const char *field)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().toULongLong(nullptr, 16);
+    return 0;
+}
+} // namespace
+
+class TestX11TeacherDisplay : public QObject
+{
+    Q_OBJECT
+private slots:
+    void teachersChangesKept_data();
+    void teachersChangesKept();
+    void staleRecordGivesWayToANewerMode();
+    void signalEndsAStuckStart_data();
+    void signalEndsAStuckStart();
+    void ignoredHangupStaysIgnored();
+    void closedStandardStreams_data();
+    void closedStandardStreams();
+    void xwaylandIsLeftAlone();
+};
+
+void TestX11TeacherDisplay::teachersChangesKept_data()
+{
+    QTest::addColumn<Commands>("setup");
+    QTest::addColumn<Commands>("during");
+    QTest::addColumn<bool>("kill");
+    QTest::addColumn<Outputs>("expected");
+    struct Case {
+        const char *name;
+        Commands setup, during;
+        Outputs expected;
+    };
+    const QRect big(0, 0, 1280, 1024);
+    const QList<Case> cases{
+        {"projector plugged in right of it",
+         {},
+         {{"--addmode", kOther, "1280x1024"},
+          {"--output", kOther, "--mode", "1280x1024", "--right-of", kPrimary}},
+         {{kPrimary, big}, {kOther, big.translated(1280, 0)}}},
+        {"neighbour set to 1024x768",
+         neighbourRightOf(),
+         {{"--output", kOther, "--mode", "1024x768"}},
+         {{kPrimary, big}, {kOther, QRect(1280, 0, 1024, 768)}}},
+        {"neighbour turned off",
+         neighbourRightOf(),
+         {{"--output", kOther, "--off"}},
+         {{kPrimary, big}}},
+        // Nothing changed by the teacher: the neighbour below the other
+        // monitor must not have been moved into it while the program ran.
+        {"L-shape",
+         Commands(neighbourRightOf())
+             << QStringList{"--addmode", kThird, "1280x1024"}
+             << QStringList{"--output", kThird, "--mode", "1280x1024", "--pos", "1280x1024"},
+         {},
+         {{kPrimary, big},
+          {kOther, big.translated(1280, 0)},
+          {kThird, big.translated(1280, 1024)}}},
+    };
+    for (const Case &c : cases) {
+        QTest::addRow("%s, Закрыть", c.name) << c.setup << c.during << false << c.expected;
+        QTest::addRow("%s, SIGKILL", c.name) << c.setup << c.during << true << c.expected;
+    }
+}
+
+void TestX11TeacherDisplay::teachersChangesKept()
+{
+    QFETCH(Commands, setup);
+    QFETCH(Commands, during);
+    QFETCH(bool, kill);
+    QFETCH(Outputs, expected);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    QVERIFY(run(env, setup));
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    const Outputs running = probe.outputs();
+    QCOMPARE(running.value(kPrimary).size(), QSize(1024, 768));
+    QVERIFY2(outputsTile(running, probe.mode().screen), qPrintable(describeOutputs(running)));
+    QVERIFY(run(env, during));
+
+    if (kill) {
+        ::kill(pid_t(app.pid()), SIGKILL);
+        QVERIFY(app.waitForExit());
+    } else {
+        QVERIFY(app.click(form::kCloseButton));
+        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+        QCOMPARE(app.exitCode(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
+    const Outputs after = probe.outputs();
+    const QString listing = xrandrQuery(env);
+    QVERIFY2(after == expected, qPrintable(describeOutputs(after) + QLatin1Char('\n') + listing));
+    QCOMPARE(probe.mode().screen, outline(expected));
+    QVERIFY2(outputsTile(after, probe.mode().screen), qPrintable(listing));
+}
+
+void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
+{
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    {
+        VoltlabProcess app(env);
+        QVERIFY(app.start());
+        QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+        const qint64 guardian = app.guardianPid();
+        QVERIFY(guardian > 0);
+        ::kill(pid_t(guardian), SIGKILL);
+        ::kill(pid_t(app.pid()), SIGKILL);
+        QVERIFY(app.waitForExit());
+    }
+    QVERIFY(hasModeRecord(env));
+    // The teacher sets a mode of their own over what the dead copy left.
+    QVERIFY(run(env, {{"--newmode", "1600x1200", "162.00", "1600", "1664", "1856", "2160", "1200",
+                       "1201", "1204", "1250", "+hsync", "+vsync"},
+                      {"--addmode", kPrimary, "1600x1200"},
+                      {"--output", kPrimary, "--mode", "1600x1200"}}));
+    const QString teachers = xrandrQuery(env);
+
+    VoltlabProcess next(env);
+    QVERIFY(next.start());
+    QVERIFY2(next.waitForWindow(), qPrintable(next.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    QVERIFY(next.click(form::kCloseButton));
+    QVERIFY2(next.waitForExit(), qPrintable(next.output()));
+    QCOMPARE(next.exitCode(), 0);
+    QCOMPARE(probe.mode().crtc, QSize(1600, 1200));
+    QCOMPARE(xrandrQuery(env), teachers);
+    QVERIFY(!hasModeRecord(env));
+}
+
+void TestX11TeacherDisplay::signalEndsAStuckStart_data()
+{
+    QTest::addColumn<int>("kilobytes");
+    // Where Qt cannot start its threads the main thread waits for them for
+    // ever; where it can, the program runs. Each must end on SIGTERM.
+    for (int kb : {90000, 100000, 110000, 130000, 300000})
+        QTest::addRow("ulimit -v %d", kb) << kb;
+}
+
+void TestX11TeacherDisplay::signalEndsAStuckStart()
+{
+#ifdef VOLTLAB_SANITIZED
+    QSKIP("the sanitizers reserve more address space than any such limit");
+#endif
+    QFETCH(int, kilobytes);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       QStringLiteral("ulimit -v %1 && exec \"$0\"").arg(kilobytes)}));
+    // As far as it gets: its window, or its end.
+    app.waitForWindow(8000);
+    if (!app.exitedNormally() && app.endingSignal() == 0)
+        ::kill(pid_t(app.pid()), SIGTERM);
+    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
+    if (app.endingSignal() == 0) {
+        // It could not start, and says so.
+        QVERIFY(app.exitCode() != 0);
+        QVERIFY2(!app.output().trimmed().isEmpty(), "no word on why");
+    } else {
+        QCOMPARE(app.endingSignal(), int(SIGTERM));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
+    QVERIFY(!hasModeRecord(env));
+}
+
+void TestX11TeacherDisplay::ignoredHangupStaysIgnored()
+{
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    // As nohup starts it: SIGHUP ignored.
+    VoltlabProcess app(env);
+    QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       QStringLiteral("trap '' HUP && exec \"$0\"")}));
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    const quint64 hup = quint64(1) << (SIGHUP - 1), term = quint64(1) << (SIGTERM - 1);
+    QVERIFY(signalMask(app.pid(), "SigIgn:") & hup);
+    QVERIFY(signalMask(app.pid(), "SigCgt:") & term);
+    ::kill(pid_t(app.pid()), SIGHUP);
+    QVERIFY2(!app.waitForExit(1500), "a terminal closing ended it");
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    QVERIFY(app.click(form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11TeacherDisplay::closedStandardStreams_data()
+{
+    QTest::addColumn<QString>("redirections");
+    QTest::newRow("stdout and stderr closed") << QStringLiteral(">&- 2>&-");
+    QTest::newRow("all three closed") << QStringLiteral("<&- >&- 2>&-");
+}
+
+void TestX11TeacherDisplay::closedStandardStreams()
+{
+    QFETCH(QString, redirections);
+    TestXServer server(TestXServer::Kind::Dummy);
+    START_X_SERVER(server);
+    QProcessEnvironment env = server.clientEnvironment();
+    // Qt then has a warning to give first thing.
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    XClient probe(server.displayName());
+    QVERIFY(probe.isOpen());
+    const QString before = xrandrQuery(env);
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" %1").arg(redirections)}));
+    QVERIFY2(app.waitForWindow(), "no window");
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    ::kill(pid_t(app.pid()), SIGTERM);
+    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
+    QCOMPARE(app.endingSignal(), int(SIGTERM));
+    QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11TeacherDisplay::xwaylandIsLeftAlone()
+{
+    TestXServer server(TestXServer::Kind::XWayland);
+    START_X_SERVER(server);
+    const QProcessEnvironment env = server.clientEnvironment();
+    const QString before = xrandrQuery(env);
+    QVERIFY2(before.contains(QLatin1String("XWAYLAND")), qPrintable(before));
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    // Shown as the desktop shows it, at its own scale: not shrunk to fit an
+    // output the program does not own.
+    QCOMPARE(app.geometry().size(), form::kClientSize);
+    // The desktop's outputs: nothing changed, nothing recorded.
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+    ::kill(pid_t(app.pid()), SIGTERM);
+    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
+    QCOMPARE(app.endingSignal(), int(SIGTERM));
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+}
+
+QTEST_GUILESS_MAIN(TestX11TeacherDisplay)
+#include "tst_x11teacherdisplay.moc"
