@@ -47,7 +47,7 @@ tar -C "$SRC" --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude
 # The package's own check step runs the tests that need no X server, on this
 # architecture's programs, where the kernel runs them (qemu-user through
 # binfmt_misc) and the run asks for it; otherwise they are not built.
-GNU_TYPE=$(dpkg-architecture -a"$ARCH" -qDEB_HOST_GNU_TYPE)
+GNU_TYPE=$(dpkg-architecture -a"$ARCH" -qDEB_HOST_GNU_TYPE 2>/dev/null)
 BUILD_OPTIONS="parallel=${JOBS:-$(nproc)}"
 echo 'int main(void) { return 0; }' | "$GNU_TYPE-gcc" -x c - -o "$WORK/probe" ||
     fatal "the $GNU_TYPE compiler cannot build a program"
@@ -59,6 +59,8 @@ elif ! "$WORK/probe" 2>/dev/null; then
     BUILD_OPTIONS="$BUILD_OPTIONS nocheck"
 else
     echo "cross-build: the tests without an X server run on $ARCH under qemu-user"
+    # Tells debhelper that this machine runs the cross-built programs.
+    BUILD_OPTIONS="$BUILD_OPTIONS crossbuildcanrunhostbinaries"
 fi
 
 echo "cross-build: dpkg-buildpackage -a$ARCH -P$PROFILES ($BUILD_OPTIONS)"
@@ -90,6 +92,7 @@ armhf) grep -q 'ELF 32-bit LSB.*ARM,' "$WORK/file" || fail "the program is not a
 esac
 # The built-in faces are in the program: their name tables (UTF-16, big-endian
 # whatever the architecture) say Voltlab Sans.
-strings -e b "$EXE" | grep -q 'Voltlab Sans' || fail "the program carries no built-in font"
+strings -e b "$EXE" >"$WORK/strings"
+grep -q 'Voltlab Sans' "$WORK/strings" || fail "the program carries no built-in font"
 
 finish
