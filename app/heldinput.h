@@ -14,10 +14,12 @@
 #include <variant>
 
 // One mouse, wheel, key or context-menu event as it reached a window: the
-// fields it was made of, copied out when it arrived. Qt's own event objects
-// (and their clones) share their point with the input device, which later
-// input moves on, so a held event is kept as these values and built anew
-// when it is delivered.
+// fields it was made of, copied out when it arrived. Qt 6.4's own event
+// objects (and their clones) share their point with the input device, which
+// later input moves on, so a held event is kept as these values and built
+// anew when it is delivered. Checked with real X input (tst_x11input replaying
+// Qt's clones instead): clicks are lost on Qt 6.4.2, not on 6.8.2; kept for
+// both, as one path that Debian 12's Qt needs.
 class HeldInput
 {
 public:

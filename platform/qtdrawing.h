@@ -15,5 +15,6 @@ constexpr int kSingleThreadBandRows = 64;
 constexpr bool kWidgetsClippedBelowRatioOne = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 // A PNG through Qt's own reader: with the format named and detection off,
-// QImageReader does not load every image plugin to ask it about the file.
+// QImageReader does not load every image plugin to ask it about the file
+// (which it does on Qt 6.4.2 and 6.8.2, no longer on 6.11.2).
 QImage readPng(const QString &path);

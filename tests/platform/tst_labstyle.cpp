@@ -62,9 +62,9 @@ private slots:
         QVERIFY(!imagePluginLoaded());
     }
 
-    // What the style works around, still so on the Qt in use (both seen on Qt
-    // 6.4.2 and 6.8.2). Reading a picture without naming its format loads
-    // every image plugin; after the tests above, so that they saw none loaded.
+    // What the style works around, on the Qt in use (seen on Qt 6.4.2 and
+    // 6.8.2). Reading a picture without naming its format loads every image
+    // plugin; after the tests above, so that they saw none loaded.
     void plainReaderLoadsPlugins()
     {
         QVERIFY(!imagePluginLoaded());
@@ -75,7 +75,12 @@ private slots:
         QVERIFY(!QImage(QStringLiteral(":/qt-project.org/styles/commonstyle/images/"
                                        "fusion_groupbox.png"))
                      .isNull());
-        QVERIFY2(imagePluginLoaded(), "Qt's reader no longer loads the plugins: readPng can go");
+        // Qt 6.11.2 no longer loads them; readPng is then only a reader told
+        // the format.
+        if (QT_VERSION < QT_VERSION_CHECK(6, 11, 0))
+            QVERIFY2(imagePluginLoaded(), "Qt's reader no longer loads the plugins");
+        else
+            QVERIFY(!imagePluginLoaded());
     }
 
     // Plain Fusion, drawing the same box, starts drawing threads.
