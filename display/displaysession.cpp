@@ -7,7 +7,6 @@
 #include "display/x11instance.h"
 #include "display/x11record.h"
 #include "display/x11screen.h"
-#include "platform/qtdrawing.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

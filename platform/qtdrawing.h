@@ -3,16 +3,10 @@
 
 #include <QImage>
 #include <QString>
-#include <QtGlobal>
 
 // Qt splits a drawing of 96 rows or more across its thread pool (seen on 6.4.2
 // and 6.8.2); drawn in bands of this many rows, it stays on the calling thread.
 constexpr int kSingleThreadBandRows = 64;
-
-// Qt 6.4's widgets, shown at a device pixel ratio below 1, are painted at
-// their unscaled places and clipped (seen on 6.4.2; drawn right on 6.8.2):
-// there a window too large for the screen is shown scaled by a view instead.
-constexpr bool kWidgetsClippedBelowRatioOne = QT_VERSION < QT_VERSION_CHECK(6, 8, 0);
 
 // A PNG through Qt's own reader: with the format named and detection off,
 // QImageReader does not load every image plugin to ask it about the file

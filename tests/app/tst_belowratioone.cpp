@@ -3,7 +3,7 @@
 // the Qt in use: run at a device pixel ratio of 0.8 (QT_SCALE_FACTOR, set by
 // CTest), a push button's frame is either where that ratio puts it, or at its
 // unscaled place and clipped.
-#include "platform/qtdrawing.h"
+#include "display/fitscale.h"
 
 #include <QApplication>
 #include <QBackingStore>

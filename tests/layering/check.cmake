@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Builds each layering case: a forbidden include must fail to build because
+# its header is not found; an allowed one must build.
+#   cmake -DBUILD_DIR=… -DCASES=target:header:ON|OFF;… -P check.cmake
+set(failures 0)
+foreach(case IN LISTS CASES)
+    string(REPLACE ":" ";" parts "${case}")
+    list(GET parts 0 target)
+    list(GET parts 1 header)
+    list(GET parts 2 builds)
+    execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${target}
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    string(FIND "${out}" "${header}: No such file" missing)
+    if(builds)
+        if(NOT status EQUAL 0)
+            message("FAIL: ${target}: ${header} is allowed but does not build:\n${out}")
+            math(EXPR failures "${failures} + 1")
+        else()
+            message("ok: ${target} builds")
+        endif()
+    elseif(status EQUAL 0)
+        message("FAIL: ${target}: ${header} is outside its layer but builds")
+        math(EXPR failures "${failures} + 1")
+    elseif(missing EQUAL -1)
+        message("FAIL: ${target} fails for another reason than ${header} not found:\n${out}")
+        math(EXPR failures "${failures} + 1")
+    else()
+        message("ok: ${target}: ${header} not found")
+    endif()
+endforeach()
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} layering case(s) wrong")
+endif()
