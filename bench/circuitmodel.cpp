@@ -3,8 +3,6 @@
 
 #include <cfenv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 std::int32_t &BenchState::key(int box, int n)
 {
@@ -23,9 +21,7 @@ namespace circuit
 
 std::int32_t keyPattern(std::int32_t k1, std::int32_t k2, std::int32_t k3, std::int32_t k4)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d%d%d%d", int(k1), int(k2), int(k3), int(k4));
-    return static_cast<std::int32_t>(std::strtol(text, nullptr, 10));
+    return k1 * 1000 + k2 * 100 + k3 * 10 + k4;
 }
 
 bool boxResistance(std::int32_t pattern, std::int32_t &ohms)

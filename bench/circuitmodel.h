@@ -27,7 +27,7 @@ namespace circuit
 constexpr int kPixelsPerVolt = 20;
 constexpr int kFullScale = 200;
 
-// The four key states of a box written as decimal digits and read back as a number
+// The four key states (0 or 1) of a box as the decimal digits of one number
 // (plugs in keys 1 and 3 give 1010, a plug in key 4 alone gives 1).
 std::int32_t keyPattern(std::int32_t k1, std::int32_t k2, std::int32_t k3, std::int32_t k4);
 

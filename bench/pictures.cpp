@@ -123,29 +123,87 @@ QImage decodeJpeg(const QByteArray &bytes, QString *error)
     return image;
 }
 
-QImage decodeGif(const QByteArray &bytes, QString *error)
+namespace
 {
-    GifSource src{&bytes, 0};
+using GifFile = std::unique_ptr<GifFileType, void (*)(GifFileType *)>;
+
+// The whole file read by giflib from `src`, with a first image of a sane size.
+GifFile readGif(GifSource &src, QString *error)
+{
     int code = 0;
-    std::unique_ptr<GifFileType, void (*)(GifFileType *)> gif(DGifOpen(&src, gifRead, &code),
-                                                              [](GifFileType *g) {
-                                                                  int ignored = 0;
-                                                                  DGifCloseFile(g, &ignored);
-                                                              });
+    GifFile gif(DGifOpen(&src, gifRead, &code), [](GifFileType *g) {
+        int ignored = 0;
+        DGifCloseFile(g, &ignored);
+    });
     if (!gif) {
         setError(error, QStringLiteral("GIF: %1").arg(QString::fromUtf8(GifErrorString(code))));
-        return {};
+        return gif;
     }
     if (DGifSlurp(gif.get()) != GIF_OK) {
         setError(error,
                  QStringLiteral("GIF: %1").arg(QString::fromUtf8(GifErrorString(gif->Error))));
-        return {};
-    }
-    if (gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0 || gif->SWidth > 16384 ||
-        gif->SHeight > 16384) {
+        gif.reset();
+    } else if (gif->ImageCount < 1 || gif->SWidth <= 0 || gif->SHeight <= 0 ||
+               gif->SWidth > 16384 || gif->SHeight > 16384) {
         setError(error, QStringLiteral("GIF: no image"));
-        return {};
+        gif.reset();
     }
+    return gif;
+}
+
+// The first image's colours, its transparent entry the only clear one. A
+// transparent index past the palette still means clear; any other index past
+// it is damage, so `valid` says which indices may appear.
+struct GifPalette {
+    QList<QRgb> colours;
+    std::array<bool, 256> valid{};
+    int transparent = -1;
+};
+
+GifPalette gifPalette(GifFileType *gif, const ColorMapObject &map)
+{
+    GraphicsControlBlock gcb;
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    if (DGifSavedExtensionToGCB(gif, 0, &gcb) != GIF_OK)
+        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifPalette p;
+    const int count = std::min(map.ColorCount, 256);
+    p.transparent =
+        gcb.TransparentColor >= 0 && gcb.TransparentColor < 256 ? gcb.TransparentColor : -1;
+    p.colours = QList<QRgb>(std::max(count, p.transparent + 1), qRgba(0, 0, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        p.colours[i] = qRgb(map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue);
+        p.valid[size_t(i)] = true;
+    }
+    if (p.transparent >= 0) {
+        p.colours[p.transparent] = qRgba(0, 0, 0, 0);
+        p.valid[size_t(p.transparent)] = true;
+    }
+    return p;
+}
+
+// The palette entry that shows where a frame leaves the screen uncovered:
+// clear, or white when the picture has no clear entry (added if need be);
+// -1 where there is no room for one.
+int uncoveredEntry(GifPalette &p)
+{
+    int entry = p.transparent;
+    if (entry < 0)
+        entry = int(p.colours.indexOf(qRgb(255, 255, 255)));
+    if (entry < 0 && p.colours.size() < 256) {
+        entry = int(p.colours.size());
+        p.colours.append(qRgb(255, 255, 255));
+    }
+    return entry;
+}
+} // namespace
+
+QImage decodeGif(const QByteArray &bytes, QString *error)
+{
+    GifSource src{&bytes, 0};
+    const GifFile gif = readGif(src, error);
+    if (!gif)
+        return {};
     const SavedImage &frame = gif->SavedImages[0];
     const GifImageDesc &desc = frame.ImageDesc;
     const ColorMapObject *map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -153,43 +211,17 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
         setError(error, QStringLiteral("GIF: no colour table"));
         return {};
     }
-    GraphicsControlBlock gcb;
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    if (DGifSavedExtensionToGCB(gif.get(), 0, &gcb) != GIF_OK)
-        gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-
     // Kept as palette indices, a quarter of the memory of 32-bit pixels; the
     // bench draws them through the palette itself (bench::drawPicture) and Qt
-    // reads them anywhere else. The transparent entry is the only clear one.
-    const int count = std::min(map->ColorCount, 256);
-    const int transparent =
-        gcb.TransparentColor >= 0 && gcb.TransparentColor < 256 ? gcb.TransparentColor : -1;
-    // A transparent index past the palette still means clear; any other index
-    // past it is damage.
-    std::array<bool, 256> valid{};
-    QList<QRgb> colours(std::max(count, transparent + 1), qRgba(0, 0, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        colours[i] = qRgb(map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue);
-        valid[size_t(i)] = true;
-    }
-    if (transparent >= 0) {
-        colours[transparent] = qRgba(0, 0, 0, 0);
-        valid[size_t(transparent)] = true;
-    }
+    // reads them anywhere else.
+    GifPalette palette = gifPalette(gif.get(), *map);
 
     // The frame clipped to the screen once, not per pixel.
     const int x0 = std::max(0, desc.Left), x1 = std::min(gif->SWidth, desc.Left + desc.Width);
     const int y0 = std::max(0, desc.Top), y1 = std::min(gif->SHeight, desc.Top + desc.Height);
-    // Where the frame leaves the screen uncovered, it shows clear, or white
-    // when the picture has no clear entry.
-    int background = transparent;
+    int background = palette.transparent;
     if (x0 > 0 || y0 > 0 || x1 < gif->SWidth || y1 < gif->SHeight) {
-        if (background < 0)
-            background = int(colours.indexOf(qRgb(255, 255, 255)));
-        if (background < 0 && colours.size() < 256) {
-            background = int(colours.size());
-            colours.append(qRgb(255, 255, 255));
-        }
+        background = uncoveredEntry(palette);
         if (background < 0) {
             setError(error, QStringLiteral("GIF: frame smaller than the picture"));
             return {};
@@ -201,7 +233,7 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
         setError(error, QStringLiteral("GIF: out of memory"));
         return {};
     }
-    image.setColorTable(colours);
+    image.setColorTable(palette.colours);
     if (background >= 0)
         image.fill(uint(background));
     bool bad = false;
@@ -210,7 +242,7 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
         const GifByteType *raster = frame.RasterBits + qsizetype(sy - desc.Top) * desc.Width;
         for (int sx = x0; sx < x1; ++sx) {
             const GifByteType index = raster[sx - desc.Left];
-            bad |= !valid[index];
+            bad |= !palette.valid[index];
             line[sx] = index;
         }
     }

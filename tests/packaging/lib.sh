@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the packaging tests: a scratch folder, failure reports, and a run of
 # the program on an Xvfb of its own. Sourced by bash.
+# shellcheck shell=bash
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/voltlab-pkgtest.XXXXXX")
 XVFB_PID=
