@@ -24,7 +24,7 @@ void applyLook()
 {
     QApplication::setStyle(new LabStyle);
     installFontSubstitutes();
-    QApplication::setFont(arialFont(11));
+    QApplication::setFont(programFont(11));
 }
 
 int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &beforeShow)

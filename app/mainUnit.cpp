@@ -80,7 +80,7 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
     Q_UNUSED(rolesInstalled);
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());
-    setFont(arialFont(11));
+    setFont(programFont(11));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
@@ -147,7 +147,7 @@ void TForm1::buildNavigation()
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(x, 632, 120, 25);
-        b->setFont(arialFont(16));
+        b->setFont(programFont(16));
         b->setAutoDefault(false);
         return b;
     };

@@ -43,7 +43,7 @@ QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
     auto *b = new QPushButton(QStringLiteral("задание %1").arg(task), parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(672, y, 153, 28);
-    b->setFont(arialFont(24));
+    b->setFont(programFont(24));
     b->setAccessibleName(QStringLiteral("Задание %1").arg(task));
     return b;
 }
@@ -52,7 +52,7 @@ QLabel *resistanceLabel(QWidget *parent, const char *name, int x, int box)
 {
     auto *l = new QLabel(QStringLiteral("10"), parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(arialFont(24, true));
+    l->setFont(programFont(24, true));
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, QColor(255, 0, 0));
     pal.setColor(QPalette::Window, parent->palette().color(QPalette::Window));
@@ -115,7 +115,7 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
                           P3);
     c.Label8->setObjectName(QStringLiteral("Label8"));
     c.Label8->setGeometry(669, 116, 300, 53);
-    c.Label8->setFont(arialFont(16, true, true));
+    c.Label8->setFont(programFont(16, true, true));
     c.Label8->setWordWrap(true);
     c.Label8->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -124,7 +124,7 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
             auto *k = new KeyBox(QStringLiteral("ключ %1").arg(n), P3);
             k->setObjectName(QStringLiteral("CB%1_%2").arg(box).arg(n));
             k->setGeometry(box == 1 ? 672 : 848, 160 + 24 * (n - 1), box == 1 ? 89 : 97, 17);
-            k->setFont(arialFont(16, true, true));
+            k->setFont(programFont(16, true, true));
             k->setAccessibleName(QStringLiteral("Ключ %1 реостата %2").arg(n).arg(box));
             c.keys[box - 1][n - 1] = k;
         }

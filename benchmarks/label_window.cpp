@@ -13,11 +13,11 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     installFontSubstitutes();
-    QApplication::setFont(arialFont(11));
+    QApplication::setFont(programFont(11));
     QWidget window;
     window.setFixedSize(992, 669);
     QLabel label(QStringLiteral("Лабораторная работа"), &window);
-    label.setFont(arialFont(21));
+    label.setFont(programFont(21));
     label.move(144, 16);
     FirstPaintReporter reporter(&window);
     window.show();

@@ -27,7 +27,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geom
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
-    l->setFont(arialFont(16, true, true));
+    l->setFont(programFont(16, true, true));
     placeLabel(l, geometry);
     return l;
 }
@@ -37,7 +37,7 @@ QLineEdit *edit(QWidget *parent, const char *name, int x, int y, const QString &
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(x, y, 49, 26);
-    e->setFont(arialFont(16, true, true));
+    e->setFont(programFont(16, true, true));
     e->setAccessibleName(accessible);
     e->setTextMargins(0, 0, 0, 0);
     NumericKeyFilter::install(e);
@@ -92,7 +92,7 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
     // named by its text, and Qt tells each new text); what it is, alongside.
     a.Lbl_prav->setAccessibleDescription(QStringLiteral("Результат проверки"));
 
-    const QFont big = arialFont(24);
+    const QFont big = programFont(24);
     a.Button6 = button(g, "Button6", QStringLiteral("Проверить"), {440, 38, 153, 28}, big,
                        QStringLiteral("Проверить"));
     a.Button7 = button(g, "Button7", QStringLiteral("Сброс"), {440, 70, 153, 28}, big,
@@ -102,7 +102,7 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
     a.Label7 = label(g, "Label7", QStringLiteral(" +                ="), {708, 12, 86, 18});
     a.Edit2 = edit(g, "Edit2", 728, 7, QStringLiteral("U2, В"));
     a.Edit3 = edit(g, "Edit3", 800, 7, QStringLiteral("U, В"));
-    const QFont caret = arialFont(24, true, true);
+    const QFont caret = programFont(24, true, true);
     a.Button11 = button(g, "Button11", QStringLiteral("^"), {656, 38, 49, 26}, caret,
                         QStringLiteral("Перенести показание в U1"));
     a.Button13 = button(g, "Button13", QStringLiteral("^"), {728, 38, 49, 26}, caret,

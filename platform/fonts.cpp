@@ -66,7 +66,7 @@ QString programFontFamily()
     return builtIn() ? kBuiltInFamily : kSystemFamily;
 }
 
-QFont arialFont(int pixelHeight, bool bold, bool italic)
+QFont programFont(int pixelHeight, bool bold, bool italic)
 {
     QFont f(programFontFamily());
     f.setPixelSize(pixelHeight);

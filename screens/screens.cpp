@@ -70,7 +70,7 @@ QLabel *text(QWidget *parent, const char *name, const QString &s, QRect geometry
 
 void buildTitleScreen(QWidget *P1, const PictureSet &pics)
 {
-    placeLabel(text(P1, "Label1", QStringLiteral("Лабораторная работа"), {}, arialFont(21)),
+    placeLabel(text(P1, "Label1", QStringLiteral("Лабораторная работа"), {}, programFont(21)),
                {144, 16, 215, 24});
 
     auto *g = new QGroupBox(P1);
@@ -95,13 +95,14 @@ void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
     g->setGeometry(8, 8, 977, 601);
 
     QLabel *heading =
-        text(g, "Label3", QStringLiteral("Ход работы:"), {}, arialFont(21, false, true));
+        text(g, "Label3", QStringLiteral("Ход работы:"), {}, programFont(21, false, true));
     placeLabel(heading, {16, 16, 130, 24});
     QPalette pal = heading->palette();
     pal.setColor(QPalette::WindowText, QColor(0, 0, 255));
     heading->setPalette(pal);
 
-    QLabel *aim = text(g, "Label9", QString::fromUtf8(kAimText), {8, 40, 961, 273}, arialFont(19));
+    QLabel *aim =
+        text(g, "Label9", QString::fromUtf8(kAimText), {8, 40, 961, 273}, programFont(19));
     aim->setWordWrap(true);
 
     picture(g, "Img_sh1", pics, Picture::Img_sh1, {16, 96})
@@ -115,7 +116,7 @@ void buildProcedureScreen(QWidget *P2, const PictureSet &pics)
     for (const char *line : kInstructionLines)
         lines << QString::fromUtf8(line);
     QLabel *steps =
-        text(g, "Label10", lines.join(QLatin1Char('\n')), {8, 320, 953, 201}, arialFont(19));
+        text(g, "Label10", lines.join(QLatin1Char('\n')), {8, 320, 953, 201}, programFont(19));
     steps->setWordWrap(true);
 }
 

@@ -48,7 +48,7 @@ QByteArray measure()
     installFontSubstitutes();
     QByteArray out = "loaded " + QByteArray::number(embeddedFacesLoaded()) + "\n";
     for (const Use &u : kUses) {
-        const QFont f = arialFont(u.px, u.bold, u.italic);
+        const QFont f = programFont(u.px, u.bold, u.italic);
         const QFontMetrics m(f);
         const QFontInfo info(f);
         out += QStringLiteral("%1px%2%3 %4 bold=%5 italic=%6 width=%7 height=%8 ascent=%9\n")
@@ -180,7 +180,7 @@ void TestFonts::drawnAsTheWholeLiberationSans()
     installFontSubstitutes();
     QCOMPARE(embeddedFacesLoaded(), 4);
     for (const Use &u : kUses) {
-        const QFont own = arialFont(u.px, u.bold, u.italic);
+        const QFont own = programFont(u.px, u.bold, u.italic);
         QFont whole = own;
         whole.setFamily(QStringLiteral("Liberation Sans"));
         const QFontInfo info(whole);
@@ -207,7 +207,7 @@ void TestFonts::charactersOutsideTheCopyFallBack()
 {
     installFontSubstitutes();
     const QString text = QStringLiteral("Ж ő Ł");
-    QTextLayout layout(text, arialFont(16));
+    QTextLayout layout(text, programFont(16));
     layout.beginLayout();
     layout.createLine();
     layout.endLayout();
@@ -218,7 +218,7 @@ void TestFonts::charactersOutsideTheCopyFallBack()
     }
     QVERIFY2(families.contains(QStringLiteral("Voltlab Sans")), qPrintable(families.join(',')));
     QVERIFY2(families.size() > 1, qPrintable(families.join(',')));
-    QVERIFY(!QRawFont::fromFont(arialFont(16)).supportsCharacter(QChar(0x0151)));
+    QVERIFY(!QRawFont::fromFont(programFont(16)).supportsCharacter(QChar(0x0151)));
 }
 
 int main(int argc, char *argv[])
