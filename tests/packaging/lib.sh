@@ -146,14 +146,26 @@ check_desktop_integration() {
     [ -f "$desktop" ] && [ -f "$metainfo" ] || return 0
 
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
-    appstreamcli validate --strict --no-net "$metainfo" || fail "appstreamcli --strict rejects $metainfo"
+    # The project has no web site, so the metainfo names none, which AppStream
+    # 1.0 (Debian 13) warns of; AppStream 0.16 (Debian 12) does not know the
+    # <developer> element that 1.0 asks for in place of <developer_name>.
+    local as_opts
+    case "$(appstreamcli --version)" in
+    *" 0."*) as_opts="--override=unknown-tag=pedantic" ;;
+    *) as_opts="--override=url-homepage-missing=pedantic" ;;
+    esac
+    # shellcheck disable=SC2086
+    appstreamcli validate --strict --no-net $as_opts "$metainfo" ||
+        fail "appstreamcli --strict rejects $metainfo"
     # Nothing may point to an address no one has: made-up mail hosts.
     local made_up
     made_up=$(grep -EHio '[^[:space:]<>"]*(example\.(org|com|net)|\.example\b)[^[:space:]<>"]*' \
         "$desktop" "$metainfo")
     [ -z "$made_up" ] || fail "made-up addresses: $made_up"
     # The tree check also finds the desktop file the metainfo launches.
-    appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree rejects $root"
+    # shellcheck disable=SC2086
+    appstreamcli validate-tree --no-net $as_opts "$root" ||
+        fail "appstreamcli validate-tree rejects $root"
 
     icon=$(sed -n 's/^Icon=//p' "$desktop")
     [ "$icon" = voltlab ] || fail "desktop entry: Icon=$icon, expected voltlab"
@@ -197,8 +209,17 @@ check_no_runpath() {
 # Options for lintian on FILE: a lintian older than the package's
 # Standards-Version (Debian 12's knows up to 4.6.2) says only that it is older,
 # which is nothing against the package.
+# Lintian's own AppStream check (Debian 13's lintian) runs appstreamcli with no
+# way to pass it an override: it fails for the homepage the project does not
+# have, so that tag is left to check_desktop_integration, which runs appstreamcli
+# strictly with only that warning lowered.
 lintian_options() {
+    local tags=""
     if ! lintian --fail-on warning --tags newer-standards-version "$1" >/dev/null 2>&1; then
-        echo "--suppress-tags newer-standards-version"
+        tags=newer-standards-version
     fi
+    if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
+        tags=${tags:+$tags,}appstream-metadata-validation-failed
+    fi
+    [ -z "$tags" ] || echo "--suppress-tags $tags"
 }
