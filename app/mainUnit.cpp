@@ -109,8 +109,8 @@ void TForm1::completeStartup()
     m_answers = buildAnswerPanel(P3);
     for (int t = 1; t <= 3; ++t)
         screenreader::markAsChoice(m_bench.taskButton(t));
+    // Never shown: it is heard only when it says something.
     m_announcer = new Announcer(this);
-    m_announcer->show();
     connectHandlers();
     // The verdict starts empty.
     m_answers.Lbl_prav->clear();

@@ -64,11 +64,11 @@ void TForm1::transfer(int task)
     const Telling telling(*this);
     const QString reading = m_answers.Ed_pok->text();
     m_answers.sumField(task)->setText(reading);
-    tell(QStringLiteral("%1 = %2 В")
-             .arg(task == 1   ? QStringLiteral("U1")
-                  : task == 2 ? QStringLiteral("U2")
-                              : QStringLiteral("U"),
-                  reading));
+    const QString field = task == 1   ? QStringLiteral("U1")
+                          : task == 2 ? QStringLiteral("U2")
+                                      : QStringLiteral("U");
+    tell(reading.isEmpty() ? field + QStringLiteral(" пусто")
+                           : QStringLiteral("%1 = %2 В").arg(field, reading));
     // Repeated right checks can take the count past 3 before a transfer. The
     // sum row's reset is enabled first so that the focus can go there.
     const bool rowDone = m_state.pass_count >= 3;

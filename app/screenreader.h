@@ -26,9 +26,9 @@ void renewBeforeShow(QWidget *screen);
 void markAsChoice(QPushButton *button);
 } // namespace screenreader
 
-// An invisible notification: each text given to it is spoken by a screen
-// reader at once, wherever the focus is, the way a desktop notification is.
-// It shows nothing and takes no input.
+// A notification that is never shown: each text given to it is spoken by a
+// screen reader at once, wherever the focus is, the way a desktop
+// notification is. It takes no input.
 class Announcer : public QWidget
 {
     Q_OBJECT

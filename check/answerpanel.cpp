@@ -119,7 +119,7 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
         w->setEnabled(false);
     for (QLineEdit *e : {a.Edit1, a.Edit2, a.Edit3}) {
         keepTextReadable(e);
-        // Shown, never typed into: not "editable" to a screen reader.
+        // Shown, never typed into: read-only to a screen reader too.
         e->setReadOnly(true);
     }
     return a;
