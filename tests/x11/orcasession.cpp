@@ -164,12 +164,10 @@ QString OrcaSession::startOrca()
     if (!waitFor(
             0, [](const QStringList &s) { return !s.isEmpty(); }, &heard, 30000, false))
         return QStringLiteral("Orca said nothing: ") + logTail() + QLatin1Char('\n') +
-               QString::fromLocal8Bit(
-                   [&] {
-                       QFile err(m_dir.filePath(QStringLiteral("orca.err")));
-                       return err.open(QIODevice::ReadOnly) ? err.readAll().right(3000)
-                                                            : QByteArray();
-                   }());
+               QString::fromLocal8Bit([&] {
+                   QFile err(m_dir.filePath(QStringLiteral("orca.err")));
+                   return err.open(QIODevice::ReadOnly) ? err.readAll().right(3000) : QByteArray();
+               }());
     return {};
 }
 

@@ -37,8 +37,8 @@ public:
     // Orca writes its log in blocks: while waiting, a Shift press (which
     // types nothing and, with key echo off, says nothing) makes it write,
     // unless `nudge` is false.
-    bool waitFor(int from, const std::function<bool(const QStringList &)> &done,
-                 QStringList *heard, int timeoutMs = 15000, bool nudge = true);
+    bool waitFor(int from, const std::function<bool(const QStringList &)> &done, QStringList *heard,
+                 int timeoutMs = 15000, bool nudge = true);
 
     // xdotool key presses, one after the other.
     bool keys(const QStringList &names);
