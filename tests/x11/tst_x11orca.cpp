@@ -52,6 +52,7 @@ class TestX11Orca : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void procedureIsReadAfterTheSwitch();
     void experimentIsReadAfterTheSwitch();
     void scaleIsDescribed();
     void closingTheSwitchTellsNeedleAndLamp();
@@ -168,11 +169,26 @@ void TestX11Orca::cleanupTestCase()
 
 // Qt's bridge tells a shown screen "showing" but never "visible"; Orca's
 // review then skips the screen unless the program works round it.
+void TestX11Orca::procedureIsReadAfterTheSwitch()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Ход работы")), &heard),
+             why(QStringLiteral("Ход работы"), heard));
+    QVERIFY(m_orca->keys({QStringLiteral("space")}));
+    QTest::qWait(500);
+    Heard review;
+    QVERIFY2(press({}, contains(QStringLiteral("Заставка Ход работы Эксперимент")), &review, true),
+             why(QStringLiteral("the review"), review));
+    QVERIFY2(anyContains(review, QStringLiteral("Цель работы")),
+             why(QStringLiteral("the aim"), review));
+    QVERIFY2(anyContains(review, QStringLiteral("U=U1+U2")),
+             why(QStringLiteral("the instructions"), review));
+}
+
 void TestX11Orca::experimentIsReadAfterTheSwitch()
 {
     Heard heard;
-    QVERIFY2(press({QStringLiteral("Tab"), QStringLiteral("Tab")},
-                   startsWith(QStringLiteral("Эксперимент")), &heard),
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Эксперимент")), &heard),
              why(QStringLiteral("Эксперимент"), heard));
     QVERIFY(m_orca->keys({QStringLiteral("space")}));
     QTest::qWait(500);
