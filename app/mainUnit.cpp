@@ -59,9 +59,6 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
     // Heard again each time the window comes back from a message box: the
     // title without the credit.
     setAccessibleName(caption().section(QLatin1Char('('), 0, 0));
-    // The first focused button shows its focus frame before any Tab, as a
-    // student who starts with the keyboard expects.
-    setAttribute(Qt::WA_KeyboardFocusChange);
     setFont(arialFont(11));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -86,6 +83,14 @@ bool TForm1::event(QEvent *e)
     if (e->type() == QEvent::Paint && !m_ready && !m_completionQueued) {
         m_completionQueued = true;
         QTimer::singleShot(0, this, &TForm1::completeStartup);
+    }
+    // The first focused button shows its focus frame before any Tab, as a
+    // student who starts with the keyboard expects; a click takes it away.
+    if (e->type() == QEvent::WindowActivate && !m_focusFrameShown) {
+        m_focusFrameShown = true;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget *f = focusWidget())
+            f->update();
     }
     return done;
 }

@@ -135,6 +135,7 @@ private:
     bool m_destroyed = false;
     bool m_closing = false;
     bool m_centred = false;
+    bool m_focusFrameShown = false;
     bool m_ready = false;
     bool m_completionQueued = false;
     int m_sweepDepth = 0;

@@ -58,6 +58,8 @@ private slots:
     void sumRowIsNotEditable();
     void focusStaysInTheTaskRow();
     void focusStaysInTheAnswerPanel();
+    void windowIsHeardByItsTitleAlone();
+    void firstFocusShowsItsFrame();
 };
 
 void TestScreenReader::initTestCase()
@@ -253,6 +255,32 @@ void TestScreenReader::focusStaysInTheAnswerPanel()
     QCOMPARE(w.text("Edit1"), QString());
     QCOMPARE(QApplication::focusWidget(), w.get("Button6"));
     QCOMPARE(g_announced.last(), QStringLiteral("Сумма стёрта."));
+}
+
+// Heard on every return from a message box: the title, not the credit.
+void TestScreenReader::windowIsHeardByItsTitleAlone()
+{
+    Window w;
+    QCOMPARE(accessible(w.form.get())->text(QAccessible::Name),
+             QStringLiteral("  Измерение напряжения на различных участках электрической цепи  "));
+    QCOMPARE(w.form->windowTitle(), TForm1::caption());
+    QVERIFY(TForm1::caption().contains(QLatin1Char('(')));
+}
+
+// A student who starts with the keyboard sees where the focus is before the
+// first Tab.
+void TestScreenReader::firstFocusShowsItsFrame()
+{
+    Window w;
+    QApplication::setActiveWindow(w.form.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    auto *first = w.get<QPushButton>("Button4");
+    first->setFocus(Qt::ActiveWindowFocusReason);
+    QVERIFY(first->hasFocus());
+    const QImage focused = first->grab().toImage();
+    w.get("Button1")->setFocus(Qt::ActiveWindowFocusReason);
+    const QImage unfocused = first->grab().toImage();
+    QVERIFY(focused != unfocused);
 }
 
 QTEST_MAIN(TestScreenReader)
