@@ -280,9 +280,14 @@ void TestX11Orca::verdictIsSpokenWhereTheStudentIs()
              why(QStringLiteral("the division field"), heard));
     // Task 3 reads the whole 10 V, whatever the keys.
     QVERIFY(typeAndWait(QStringLiteral("0,25")));
-    QVERIFY(m_orca->keys({QStringLiteral("Tab")}));
+    // Each field is heard on the first Tab into it.
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Текущее показание вольтметра")), &heard),
+             why(QStringLiteral("the reading field"), heard));
     QVERIFY(typeAndWait(QStringLiteral("10")));
-    QVERIFY(m_orca->keys({QStringLiteral("Tab")}));
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Предел измерения вольтметра")), &heard),
+             why(QStringLiteral("the range field"), heard));
     QVERIFY(typeAndWait(QStringLiteral("10")));
     QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Проверить")), &heard),
              why(QStringLiteral("Проверить"), heard));
