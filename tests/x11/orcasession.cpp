@@ -177,9 +177,10 @@ QStringList OrcaSession::spoken()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QString log = QString::fromUtf8(f.readAll());
-    // An utterance may hold line breaks; it ends at the quote before its voice.
+    // An utterance may hold line breaks; it ends at the quote before its voice
+    // (or at the end of the line, as other Orca versions write it).
     static const QRegularExpression utterance(
-        QStringLiteral(R"(SPEECH OUTPUT: '(.*?)'(?:None|\{))"),
+        QStringLiteral(R"(SPEECH OUTPUT: '(.*?)'(?= ?(?:None|\{|\n|$)))"),
         QRegularExpression::DotMatchesEverythingOption);
     QStringList out;
     for (auto it = utterance.globalMatch(log); it.hasNext();)
