@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainUnit.h"
 
+#include "app/screenreader.h"
 #include "app/windowplacement.h"
 #include "bench/benchpainter.h"
 #include "display/displaymode.h"
@@ -10,8 +11,6 @@
 #include "platform/qtdrawing.h"
 #include "screens/screens.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -28,25 +27,6 @@ constexpr int kClientWidth = 992;
 constexpr int kClientHeight = 669;
 constexpr int kOuterWidth = 1008;
 constexpr int kOuterHeight = 707;
-
-// A plain QWidget reaches screen readers as a filler; the main window must be a
-// window, the three screens panes and the pictures graphics, for them to find
-// their way around.
-QAccessibleInterface *accessibleRoles(const QString &className, QObject *object)
-{
-    if (!object || !object->isWidgetType())
-        return nullptr;
-    auto *w = static_cast<QWidget *>(object);
-    if (className == QLatin1String("TForm1"))
-        return new QAccessibleWidget(w, QAccessible::Window);
-    if (className == QLatin1String("QFrame") && w->parentWidget() &&
-        w->parentWidget()->inherits("TForm1"))
-        return new QAccessibleWidget(w, QAccessible::Pane);
-    // A reader calls the pictures pictures, as it does a label showing one.
-    if (className == QLatin1String("PictureView"))
-        return new QAccessibleWidget(w, QAccessible::Graphic);
-    return nullptr;
-}
 
 QFrame *screenPanel(QWidget *parent, const char *name, bool raised)
 {
@@ -73,13 +53,12 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_pics(pictures), m_services(services)
 {
-    static const bool rolesInstalled = [] {
-        QAccessible::installFactory(accessibleRoles);
-        return true;
-    }();
-    Q_UNUSED(rolesInstalled);
+    screenreader::installRoles();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());
+    // Heard again each time the window comes back from a message box: the
+    // title without the credit.
+    setAccessibleName(caption().section(QLatin1Char('('), 0, 0));
     setFont(programFont(11));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -105,6 +84,14 @@ bool TForm1::event(QEvent *e)
         m_completionQueued = true;
         QTimer::singleShot(0, this, &TForm1::completeStartup);
     }
+    // The first focused button shows its focus frame before any Tab, as a
+    // student who starts with the keyboard expects; a click takes it away.
+    if (e->type() == QEvent::WindowActivate && !m_focusFrameShown) {
+        m_focusFrameShown = true;
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget *f = focusWidget())
+            f->update();
+    }
     return done;
 }
 
@@ -125,6 +112,10 @@ void TForm1::completeStartup()
     m_shema = bench::makeSurface(bench::kShemaSize, dpr);
     m_bench = buildBenchControls(P3, &m_osn, &m_shema, m_pics);
     m_answers = buildAnswerPanel(P3);
+    for (int t = 1; t <= 3; ++t)
+        screenreader::markAsChoice(m_bench.taskButton(t));
+    // Never shown: it is heard only when it says something.
+    m_announcer = new Announcer(this);
     connectHandlers();
     // The verdict starts empty.
     m_answers.Lbl_prav->clear();
@@ -208,6 +199,7 @@ void TForm1::terminate(int signalNumber)
 
 void TForm1::showScreen(QFrame *screen)
 {
+    screenreader::renewBeforeShow(screen);
     for (QFrame *p : {P1, P2, P3})
         p->setVisible(p == screen);
 }

@@ -9,10 +9,12 @@
 #include "check/answerpanel.h"
 
 #include <QImage>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 
+class Announcer;
 class CalculatorLauncher;
 class DisplayMode;
 class QFrame;
@@ -41,6 +43,8 @@ public:
     const QImage &shemaSurface() const { return m_shema; }
     bool isClosing() const { return m_closing; }
     bool isSweeping() const { return m_sweepDepth > 0; }
+    // What a screen reader was last told of an action's outcome.
+    QString lastAnnouncement() const;
     std::uint16_t savedWidth() const { return saved_width; }
     std::uint16_t savedHeight() const { return saved_height; }
 
@@ -106,6 +110,23 @@ private:
     void connectHandlers();
     void showScreen(QFrame *screen);
 
+    // The outcome of what the student did, told to a screen reader once the
+    // outermost handler is done (a key change runs the switch's handler, and
+    // both sweep the needle): phrases gather while a Telling is alive.
+    struct Telling {
+        explicit Telling(TForm1 &form);
+        ~Telling();
+        TForm1 &form;
+    };
+    void tell(const QString &phrase);
+    QString needleAndLamp() const;
+    // Clears the answer fields from code (clicking Button7), telling only
+    // whether there was anything to clear.
+    void clearAnswers();
+    // Before `leaving` is disabled, puts the keyboard focus on `to`, if
+    // `leaving` has it, so that it stays where the student works.
+    static void keepFocus(QWidget *leaving, QWidget *to);
+
     const PictureSet &m_pics;
     Services m_services;
     BenchState m_state;
@@ -114,9 +135,14 @@ private:
     bool m_destroyed = false;
     bool m_closing = false;
     bool m_centred = false;
+    bool m_focusFrameShown = false;
     bool m_ready = false;
     bool m_completionQueued = false;
     int m_sweepDepth = 0;
+    int m_tellingDepth = 0;
+    bool m_resetFromCode = false;
+    QStringList m_told;
+    Announcer *m_announcer = nullptr;
     InputHold m_inputHold;
 
     QImage m_osn;

@@ -60,14 +60,16 @@ void TForm1::paint_st()
 
 void TForm1::Img_vklClick()
 {
+    const Telling telling(*this);
     if (m_state.switch_on == 1) {
-        m_answers.Button7->click();
+        clearAnswers();
         m_state.switch_on = 0;
     } else {
         m_state.switch_on = 1;
     }
     paint_st();
     ampermetr();
+    tell(needleAndLamp());
 }
 
 void TForm1::ampermetr()
@@ -108,6 +110,7 @@ void TForm1::waitStep()
 
 void TForm1::keyMouseUp(int box, int n)
 {
+    const Telling telling(*this);
     KeyBox *clicked = m_bench.keyBox(box, n);
     bool allIn = true;
     for (int k = 1; k <= 4; ++k)
@@ -121,19 +124,32 @@ void TForm1::keyMouseUp(int box, int n)
         Img_vklClick();
     reostat();
     paint_st();
-    m_answers.Button7->click();
+    clearAnswers();
+    m_told.prepend(QStringLiteral("Сопротивление %1-го реостата %2 Ом")
+                       .arg(box)
+                       .arg(box == 1 ? m_state.R1 : m_state.R2));
 }
 
 void TForm1::chooseTask(int n)
 {
+    const Telling telling(*this);
+    const bool wasUp = m_state.switch_on == 1 || needleLeft() != m_state.needle_base;
     m_state.task = n;
     m_state.switch_on = 0;
     paint_st();
+    // The chosen button is disabled; the keyboard stays in the row of tasks.
     for (int t = 1; t <= 3; ++t)
-        m_bench.taskButton(t)->setEnabled(t != n);
-    m_answers.Button7->click();
+        if (t != n)
+            m_bench.taskButton(t)->setEnabled(true);
+    keepFocus(m_bench.taskButton(n), m_bench.taskButton(n % 3 + 1));
+    m_bench.taskButton(n)->setEnabled(false);
+    clearAnswers();
     setNeedleLeft(m_state.needle_base);
     m_bench.needleAtRest(0);
     m_bench.diagramFor(n);
     reostat();
+    m_told.prepend(
+        QStringLiteral("Выбрано задание %1: %2").arg(n).arg(BenchControls::circuitText(n)));
+    if (wasUp)
+        tell(needleAndLamp());
 }

@@ -23,6 +23,7 @@ void setVerdict(QLabel *label, const QColor &colour, const QString &text)
 
 void TForm1::Button6Click()
 {
+    const Telling telling(*this);
     const double expected = answer::expectedVolts(m_state.deflection);
     const QString readingText = m_answers.Ed_pok->text();
     const auto reading = answer::parseDecimal(readingText.toStdString());
@@ -34,10 +35,12 @@ void TForm1::Button6Click()
     if (answer::isCorrect(m_answers.Ed_cen->text().toStdString(), *reading,
                           m_answers.Ed_pred->text().toStdString(), expected)) {
         setVerdict(m_answers.Lbl_prav, QColor(0, 128, 0), QStringLiteral("Правильно"));
+        tell(QStringLiteral("Правильно"));
         m_answers.transferButton(m_state.task)->setEnabled(true);
         ++m_state.pass_count;
     } else {
         setVerdict(m_answers.Lbl_prav, QColor(255, 0, 0), QStringLiteral("Неправильно"));
+        tell(QStringLiteral("Неправильно"));
     }
 }
 
@@ -49,25 +52,44 @@ void TForm1::Button7Click()
     // Not clear(): only setText tells screen readers the verdict is gone.
     m_answers.Lbl_prav->setText(QString());
     m_answers.Lbl_prav->adjustSize();
+    // From code the handler that clicked says what it cleared.
+    if (!m_resetFromCode) {
+        const Telling telling(*this);
+        tell(QStringLiteral("Ответы стёрты"));
+    }
 }
 
 void TForm1::transfer(int task)
 {
-    m_answers.sumField(task)->setText(m_answers.Ed_pok->text());
-    m_answers.transferButton(task)->setEnabled(false);
-    // Repeated right checks can take the count past 3 before a transfer.
-    if (m_state.pass_count >= 3) {
+    const Telling telling(*this);
+    const QString reading = m_answers.Ed_pok->text();
+    m_answers.sumField(task)->setText(reading);
+    const QString field = task == 1   ? QStringLiteral("U1")
+                          : task == 2 ? QStringLiteral("U2")
+                                      : QStringLiteral("U");
+    tell(reading.isEmpty() ? field + QStringLiteral(" пусто")
+                           : QStringLiteral("%1 = %2 В").arg(field, reading));
+    // Repeated right checks can take the count past 3 before a transfer. The
+    // sum row's reset is enabled first so that the focus can go there.
+    const bool rowDone = m_state.pass_count >= 3;
+    if (rowDone) {
         m_state.pass_count = 0;
         m_answers.Button12->setEnabled(true);
     }
+    QPushButton *button = m_answers.transferButton(task);
+    keepFocus(button, rowDone ? m_answers.Button12 : m_answers.Button6);
+    button->setEnabled(false);
 }
 
 void TForm1::Button12Click()
 {
+    const Telling telling(*this);
+    keepFocus(m_answers.Button12, m_answers.Button6);
     for (int t = 1; t <= 3; ++t) {
         m_answers.sumField(t)->clear();
         m_answers.transferButton(t)->setEnabled(false);
     }
     m_answers.Button12->setEnabled(false);
     m_state.pass_count = 0;
+    tell(QStringLiteral("Сумма стёрта"));
 }

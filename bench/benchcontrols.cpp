@@ -26,11 +26,16 @@ void BenchControls::needleAtRest(int offset) const
         Img_str->setAccessibleName(text);
 }
 
+QString BenchControls::circuitText(int task)
+{
+    return task == 1   ? QStringLiteral("вольтметр подключён к R1")
+           : task == 2 ? QStringLiteral("вольтметр подключён к R2")
+                       : QStringLiteral("вольтметр подключён к R1 и R2");
+}
+
 void BenchControls::diagramFor(int task) const
 {
-    const QString text = task == 1   ? QStringLiteral("вольтметр подключён к R1")
-                         : task == 2 ? QStringLiteral("вольтметр подключён к R2")
-                                     : QStringLiteral("вольтметр подключён к R1 и R2");
+    const QString text = circuitText(task);
     if (Img_shema->accessibleDescription() != text)
         Img_shema->setAccessibleDescription(text);
 }
@@ -82,6 +87,15 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
     c.Img_osn->setGeometry(8, 8, 641, 480);
     c.Img_osn->setAccessibleName(QStringLiteral("Лабораторный стол"));
 
+    // The meter's face as a sighted student sees it, for a screen reader's
+    // review of the window; it shows nothing itself.
+    auto *scale = new QWidget(c.GroupBox3);
+    scale->setObjectName(QStringLiteral("VoltmeterScale"));
+    scale->setGeometry(8 + 222 + 20, 8 + 10, 210, 50);
+    scale->setAttribute(Qt::WA_TransparentForMouseEvents);
+    scale->setAccessibleName(QStringLiteral("Шкала вольтметра от 0 до 10 В, 40 делений, "
+                                            "подписаны отметки 0, 5 и 10"));
+
     c.Img_vkl = new SwitchArea(c.GroupBox3);
     c.Img_vkl->setObjectName(QStringLiteral("Img_vkl"));
     c.Img_vkl->setGeometry(56, 358, 65, 60);
@@ -126,6 +140,10 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
             k->setGeometry(box == 1 ? 672 : 848, 160 + 24 * (n - 1), box == 1 ? 89 : 97, 17);
             k->setFont(programFont(16, true, true));
             k->setAccessibleName(QStringLiteral("Ключ %1 реостата %2").arg(n).arg(box));
+            // The box's sections, 1, 2, 2 and 5 Ω, are marked under its slots.
+            static constexpr int kSectionOhms[4] = {1, 2, 2, 5};
+            k->setAccessibleDescription(
+                QStringLiteral("замыкает секцию %1 Ом").arg(kSectionOhms[n - 1]));
             c.keys[box - 1][n - 1] = k;
         }
     }

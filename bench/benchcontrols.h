@@ -4,6 +4,7 @@
 #include "bench/pictures.h"
 
 #include <QImage>
+#include <QString>
 
 class KeyBox;
 class QGroupBox;
@@ -36,6 +37,8 @@ struct BenchControls {
     void needleAtRest(int offset) const;
     // Which circuit the diagram beside the keys shows.
     void diagramFor(int task) const;
+    // "вольтметр подключён к R1" and so on: where the task puts the meter.
+    static QString circuitText(int task);
 };
 
 // Builds them on P3 at their places; the two views show the given surfaces.

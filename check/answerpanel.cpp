@@ -117,7 +117,10 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
                        static_cast<QWidget *>(a.Button13), static_cast<QWidget *>(a.Button14),
                        static_cast<QWidget *>(a.Button12)})
         w->setEnabled(false);
-    for (QLineEdit *e : {a.Edit1, a.Edit2, a.Edit3})
+    for (QLineEdit *e : {a.Edit1, a.Edit2, a.Edit3}) {
         keepTextReadable(e);
+        // Shown, never typed into: read-only to a screen reader too.
+        e->setReadOnly(true);
+    }
     return a;
 }

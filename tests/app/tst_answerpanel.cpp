@@ -372,7 +372,9 @@ void TestAnswerPanel::filterLooksAtItsOwnField()
     QCOMPARE(e->text(), QString("0,25"));
     // The sum-row fields carry the filter too.
     auto *sum = w.get<QLineEdit>("Edit1");
+    // Shown only, they take no keys: made to take them here.
     sum->setEnabled(true);
+    sum->setReadOnly(false);
     sum->setFocus();
     QTest::keyClicks(sum, "a1.5.");
     QCOMPARE(sum->text(), QString("1,5"));

@@ -1,0 +1,341 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a blind student hears: Debian's Orca on Xvfb, with openbox, the
+// accessibility bus and speech-dispatcher, and the real program driven by the
+// keyboard alone, as a student does the exercise. Each check reads what Orca
+// spoke from its debug log.
+#include "accessibilitybus.h"
+#include "orcasession.h"
+#include "x11testing.h"
+#include "xtestserver.h"
+
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+
+namespace
+{
+
+using Heard = QStringList;
+
+bool anyContains(const Heard &heard, const QString &part)
+{
+    for (const QString &s : heard)
+        if (s.contains(part))
+            return true;
+    return false;
+}
+
+bool anyStartsWith(const Heard &heard, const QString &start)
+{
+    for (const QString &s : heard)
+        if (s.startsWith(start))
+            return true;
+    return false;
+}
+
+auto contains(const QString &part)
+{
+    return [part](const Heard &h) { return anyContains(h, part); };
+}
+
+auto startsWith(const QString &start)
+{
+    return [start](const Heard &h) { return anyStartsWith(h, start); };
+}
+
+} // namespace
+
+class TestX11Orca : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void procedureIsReadAfterTheSwitch();
+    void experimentIsReadAfterTheSwitch();
+    void scaleIsDescribed();
+    void closingTheSwitchTellsNeedleAndLamp();
+    void chosenTaskIsHeardAndFocusStaysInTheRow();
+    void keyTellsItsSectionAndTheNewOhms();
+    void verdictIsSpokenWhereTheStudentIs();
+    void focusStaysAfterTransferAndSumReset();
+    void wrongVerdictAndResetAreSpoken();
+
+private:
+    // Presses the keys once Orca has written out all it said before, and
+    // waits until what it says after them satisfies `done`.
+    // With `review`, the keys are the window's flat review instead.
+    bool press(const QStringList &keys, const std::function<bool(const Heard &)> &done,
+               Heard *heard = nullptr, bool review = false);
+    bool typeAndWait(const QString &text);
+    // Orca's "where am I" speaks the object with the keyboard focus.
+    bool focusIsOn(const QString &name);
+    QByteArray why(const QString &what, const Heard &heard);
+
+    std::unique_ptr<TestXServer> m_server;
+    std::unique_ptr<ScreenReaderBus> m_bus;
+    std::unique_ptr<OrcaSession> m_orca;
+    std::unique_ptr<VoltlabProcess> m_app;
+    Heard m_review; // the flat review of the experiment screen
+};
+
+bool TestX11Orca::press(const QStringList &keys, const std::function<bool(const Heard &)> &done,
+                        Heard *heard, bool review)
+{
+    // Orca writes its log in blocks; a few Shift presses write out the last.
+    const QStringList flush(8, QStringLiteral("shift"));
+    if (!m_orca->keys(flush))
+        return false;
+    const int from = int(m_orca->spoken().size());
+    if (!(review ? m_orca->reviewWindow() : m_orca->keys(keys)))
+        return false;
+    Heard local;
+    const bool ok = m_orca->waitFor(from, done, heard ? heard : &local);
+    return ok;
+}
+
+bool TestX11Orca::typeAndWait(const QString &text)
+{
+    const bool typed = m_orca->type(text);
+    QTest::qWait(300);
+    return typed;
+}
+
+bool TestX11Orca::focusIsOn(const QString &name)
+{
+    Heard heard;
+    return press({QStringLiteral("KP_Enter")}, contains(name), &heard);
+}
+
+QByteArray TestX11Orca::why(const QString &what, const Heard &heard)
+{
+    return (QStringLiteral("not heard: %1\nheard after the keys:\n  %2\n")
+                .arg(what, heard.join(QStringLiteral("\n  "))) +
+            m_orca->logTail(20))
+        .toUtf8();
+}
+
+void TestX11Orca::initTestCase()
+{
+    const QString missing = OrcaSession::whatIsMissing();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(missing));
+    m_server = std::make_unique<TestXServer>(TestXServer::Kind::Xvfb);
+    START_X_SERVER(*m_server);
+    m_bus = std::make_unique<ScreenReaderBus>();
+    const QString noBus = m_bus->start(m_server->clientEnvironment());
+    if (!noBus.isEmpty())
+        QSKIP(qPrintable(noBus));
+
+    m_orca = std::make_unique<OrcaSession>();
+    QString whyNot;
+    const QProcessEnvironment env = m_orca->prepare(m_bus->readerEnvironment(), &whyNot);
+    QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+    whyNot = m_orca->startDesktop();
+    QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+
+    // The program finds the accessibility bus through the session bus, as
+    // on a desktop; a reader's being there is said by the variable.
+    QProcessEnvironment appEnv = env;
+    const QProcessEnvironment busOnly = m_bus->programEnvironment();
+    for (const char *name : {"AT_SPI_BUS_ADDRESS", "GSETTINGS_BACKEND"})
+        if (!busOnly.contains(QLatin1String(name)))
+            appEnv.remove(QLatin1String(name));
+    for (const QString &name : busOnly.keys())
+        if (name.startsWith(QLatin1String("QT_")))
+            appEnv.insert(name, busOnly.value(name));
+    m_app = std::make_unique<VoltlabProcess>(appEnv);
+    QVERIFY(m_app->start());
+    QVERIFY2(m_app->waitForWindow(), qPrintable(m_app->output()));
+
+    whyNot = m_orca->startOrca();
+    QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+    // Orca greets the window by its title; the focus is on the first button.
+    Heard heard;
+    QVERIFY2(m_orca->waitFor(0, startsWith(QStringLiteral("Заставка")), &heard, 30000),
+             why(QStringLiteral("the first button"), heard));
+    QVERIFY2(anyContains(heard, QStringLiteral("Измерение напряжения")),
+             why(QStringLiteral("the window's title"), heard));
+}
+
+void TestX11Orca::cleanupTestCase()
+{
+    m_orca.reset();
+    m_app.reset();
+    m_bus.reset();
+    m_server.reset();
+}
+
+// Qt's bridge tells a shown screen "showing" but never "visible"; Orca's
+// review then skips the screen unless the program works round it.
+void TestX11Orca::procedureIsReadAfterTheSwitch()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Ход работы")), &heard),
+             why(QStringLiteral("Ход работы"), heard));
+    QVERIFY(m_orca->keys({QStringLiteral("space")}));
+    QTest::qWait(500);
+    Heard review;
+    QVERIFY2(press({}, contains(QStringLiteral("Заставка Ход работы Эксперимент")), &review, true),
+             why(QStringLiteral("the review"), review));
+    QVERIFY2(anyContains(review, QStringLiteral("Цель работы")),
+             why(QStringLiteral("the aim"), review));
+    QVERIFY2(anyContains(review, QStringLiteral("U=U1+U2")),
+             why(QStringLiteral("the instructions"), review));
+}
+
+void TestX11Orca::experimentIsReadAfterTheSwitch()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Эксперимент")), &heard),
+             why(QStringLiteral("Эксперимент"), heard));
+    QVERIFY(m_orca->keys({QStringLiteral("space")}));
+    QTest::qWait(500);
+    // The review ends with the navigation row, the last line of the window.
+    QVERIFY2(press({QStringLiteral("KP_Add")},
+                   contains(QStringLiteral("Заставка Ход работы Эксперимент")), &m_review, true),
+             why(QStringLiteral("the review"), m_review));
+    QVERIFY2(anyContains(m_review, QStringLiteral("стрелка: 0 делений от нуля")),
+             why(QStringLiteral("the needle"), m_review));
+    static const QRegularExpression ohms(QStringLiteral("(^| )10 10( |$)"));
+    bool bothOhms = false;
+    for (const QString &s : m_review)
+        bothOhms = bothOhms || ohms.match(s).hasMatch();
+    QVERIFY2(bothOhms, why(QStringLiteral("R1 and R2, 10 10"), m_review));
+    QVERIFY2(anyContains(m_review, QStringLiteral("Цена деления вольтметра:")),
+             why(QStringLiteral("the answer panel"), m_review));
+    QVERIFY2(anyContains(m_review, QStringLiteral("Ключ 1 реостата 1")),
+             why(QStringLiteral("the keys"), m_review));
+}
+
+void TestX11Orca::scaleIsDescribed()
+{
+    QVERIFY(!m_review.isEmpty());
+    // As a sighted student sees the face: its range, its divisions and its
+    // labelled marks; what one division is worth is left to the student.
+    QVERIFY2(anyContains(m_review, QStringLiteral("от 0 до 10 В")),
+             why(QStringLiteral("the range"), m_review));
+    QVERIFY2(anyContains(m_review, QStringLiteral("40 делений")),
+             why(QStringLiteral("the divisions"), m_review));
+    QVERIFY2(!anyContains(m_review, QStringLiteral("0,25")),
+             why(QStringLiteral("no answer"), m_review));
+    // The chosen task is heard as chosen, not only as unavailable.
+    QVERIFY2(anyContains(m_review, QStringLiteral("выбрано Задание 1")),
+             why(QStringLiteral("task 1 chosen"), m_review));
+}
+
+void TestX11Orca::closingTheSwitchTellsNeedleAndLamp()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Выключатель")), &heard),
+             why(QStringLiteral("Выключатель"), heard));
+    // 10 Ω of 20 Ω: 5 V, 100 px, 20 divisions.
+    QVERIFY2(press({QStringLiteral("space")},
+                   contains(QStringLiteral("стрелка: 20 делений от нуля")), &heard),
+             why(QStringLiteral("where the needle rests"), heard));
+    QVERIFY2(anyContains(heard, QStringLiteral("лампа горит")),
+             why(QStringLiteral("the lamp"), heard));
+}
+
+void TestX11Orca::chosenTaskIsHeardAndFocusStaysInTheRow()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Задание 2")), &heard),
+             why(QStringLiteral("Задание 2"), heard));
+    QVERIFY2(
+        press({QStringLiteral("space")}, contains(QStringLiteral("Выбрано задание 2")), &heard),
+        why(QStringLiteral("task 2 chosen"), heard));
+    // The switch was closed: choosing a task opens it and zeroes the needle.
+    QVERIFY2(anyContains(heard, QStringLiteral("стрелка: 0 делений от нуля")),
+             why(QStringLiteral("the needle back at zero"), heard));
+    QVERIFY2(focusIsOn(QStringLiteral("Задание 3")), why(QStringLiteral("focus on Задание 3"), {}));
+    // The last of the row: the focus goes round to the first, not on to the keys.
+    QVERIFY2(
+        press({QStringLiteral("space")}, contains(QStringLiteral("Выбрано задание 3")), &heard),
+        why(QStringLiteral("task 3 chosen"), heard));
+    QVERIFY2(!anyContains(heard, QStringLiteral("Ключ")), why(QStringLiteral("no key"), heard));
+    QVERIFY2(focusIsOn(QStringLiteral("Задание 1")), why(QStringLiteral("focus on Задание 1"), {}));
+}
+
+void TestX11Orca::keyTellsItsSectionAndTheNewOhms()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab"), QStringLiteral("Tab")},
+                   contains(QStringLiteral("секцию 1 Ом")), &heard),
+             why(QStringLiteral("key 1's section of 1 Ω"), heard));
+    QVERIFY2(anyStartsWith(heard, QStringLiteral("Ключ 1 реостата 1")),
+             why(QStringLiteral("Ключ 1 реостата 1"), heard));
+    QVERIFY2(press({QStringLiteral("space")},
+                   contains(QStringLiteral("Сопротивление 1-го реостата 9 Ом")), &heard),
+             why(QStringLiteral("R1 now 9 Ω"), heard));
+}
+
+void TestX11Orca::verdictIsSpokenWhereTheStudentIs()
+{
+    Heard heard;
+    QVERIFY2(press(QStringList(8, QStringLiteral("Tab")),
+                   startsWith(QStringLiteral("Цена деления вольтметра")), &heard),
+             why(QStringLiteral("the division field"), heard));
+    // Task 3 reads the whole 10 V, whatever the keys.
+    QVERIFY(typeAndWait(QStringLiteral("0,25")));
+    // Each field is heard on the first Tab into it.
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Текущее показание вольтметра")), &heard),
+             why(QStringLiteral("the reading field"), heard));
+    QVERIFY(typeAndWait(QStringLiteral("10")));
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Предел измерения вольтметра")), &heard),
+             why(QStringLiteral("the range field"), heard));
+    QVERIFY(typeAndWait(QStringLiteral("10")));
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Проверить")), &heard),
+             why(QStringLiteral("Проверить"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("Правильно")), &heard),
+             why(QStringLiteral("Правильно"), heard));
+    QVERIFY2(focusIsOn(QStringLiteral("Проверить")), why(QStringLiteral("focus kept"), {}));
+    // Two more right checks: three in all, so the next transfer ends the row.
+    QVERIFY2(press(
+                 {QStringLiteral("space"), QStringLiteral("space")},
+                 [](const Heard &h) { return h.filter(QStringLiteral("Правильно")).size() >= 2; },
+                 &heard),
+             why(QStringLiteral("Правильно twice"), heard));
+}
+
+void TestX11Orca::focusStaysAfterTransferAndSumReset()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab"), QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Перенести показание в U")), &heard),
+             why(QStringLiteral("the transfer into U"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("U = 10 В")), &heard),
+             why(QStringLiteral("U = 10 В"), heard));
+    QVERIFY2(focusIsOn(QStringLiteral("Сброс суммы")),
+             why(QStringLiteral("focus on the sum reset"), {}));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("Сумма стёрта")), &heard),
+             why(QStringLiteral("the sum cleared"), heard));
+    QVERIFY2(!anyStartsWith(heard, QStringLiteral("Заставка")),
+             why(QStringLiteral("no jump"), heard));
+    QVERIFY2(focusIsOn(QStringLiteral("Проверить")), why(QStringLiteral("focus on Проверить"), {}));
+}
+
+void TestX11Orca::wrongVerdictAndResetAreSpoken()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("shift+Tab")},
+                   startsWith(QStringLiteral("Предел измерения вольтметра")), &heard),
+             why(QStringLiteral("the range field"), heard));
+    // The field's text is selected on Tab: this replaces it.
+    QVERIFY(typeAndWait(QStringLiteral("0")));
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Проверить")), &heard),
+             why(QStringLiteral("Проверить"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("Неправильно")), &heard),
+             why(QStringLiteral("Неправильно"), heard));
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Сброс ответов")), &heard),
+             why(QStringLiteral("Сброс ответов"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("Ответы стёрты")), &heard),
+             why(QStringLiteral("the answers cleared"), heard));
+}
+
+QTEST_GUILESS_MAIN(TestX11Orca)
+#include "tst_x11orca.moc"
