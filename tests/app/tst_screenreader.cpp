@@ -215,7 +215,7 @@ void TestScreenReader::focusStaysInTheTaskRow()
 {
     Window w;
     w.click("Button2");
-    QApplication::setActiveWindow(w.form.get());
+    w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.get("Button9")->setFocus(Qt::TabFocusReason);
     press(w, "Button9");
@@ -233,7 +233,7 @@ void TestScreenReader::focusStaysInTheAnswerPanel()
 {
     Window w;
     w.click("Button2");
-    QApplication::setActiveWindow(w.form.get());
+    w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     w.answer("0,25", "5", "10");
     w.click("Button6");
@@ -272,7 +272,7 @@ void TestScreenReader::windowIsHeardByItsTitleAlone()
 void TestScreenReader::firstFocusShowsItsFrame()
 {
     Window w;
-    QApplication::setActiveWindow(w.form.get());
+    w.form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
     auto *first = w.get<QPushButton>("Button4");
     first->setFocus(Qt::ActiveWindowFocusReason);

@@ -3,6 +3,7 @@
 // makes while it runs, a record left by a copy that died, starts it cannot
 // make, signals ignored by whoever started it, closed standard streams.
 // After each, xrandr shows the teacher's own changes kept and no overlap.
+#include "processes.h"
 #include "x11testing.h"
 #include "xtestserver.h"
 
@@ -296,7 +297,14 @@ void TestX11TeacherDisplay::xwaylandIsLeftAlone()
     START_X_SERVER(server);
     const QProcessEnvironment env = server.clientEnvironment();
     const QString before = xrandrQuery(env);
-    QVERIFY2(before.contains(QLatin1String("XWAYLAND")), qPrintable(before));
+    // Xwayland says what it is by its extension (Xwayland 23.1 on) or by the
+    // names of its outputs (Debian 12's 22.1).
+    QByteArray extensions;
+    QCOMPARE(
+        runTool(QStringLiteral("xdpyinfo"), {QStringLiteral("-queryExtensions")}, env, &extensions),
+        0);
+    QVERIFY2(extensions.contains("XWAYLAND") || before.contains(QLatin1String("XWAYLAND")),
+             qPrintable(before));
 
     VoltlabProcess app(env);
     QVERIFY(app.start());

@@ -38,11 +38,24 @@ QString xorgProgram()
 
 } // namespace
 
+namespace
+{
+// X servers listen on abstract sockets too, which a chroot or a container that
+// shares the network namespace sees without seeing their files in /tmp.
+QByteArray abstractSocketsInUse()
+{
+    QFile f(QStringLiteral("/proc/net/unix"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
 int freeDisplayNumber(int from)
 {
+    const QByteArray sockets = abstractSocketsInUse();
     for (int n = from; n < 100; ++n) {
+        const QByteArray name = "@/tmp/.X11-unix/X" + QByteArray::number(n) + '\n';
         if (!QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+            !QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) && !sockets.contains(name))
             return n;
     }
     return -1;
