@@ -7,6 +7,7 @@
 #include "bench/needlesweep.h"
 #include "bench/pictures.h"
 #include "check/answerpanel.h"
+#include "platform/eventwait.h"
 
 #include <QImage>
 #include <QWidget>
@@ -118,6 +119,7 @@ private:
     bool m_completionQueued = false;
     int m_sweepDepth = 0;
     InputHold m_inputHold;
+    EventLoopWait m_stepWait;
 
     QImage m_osn;
     QImage m_shema;
