@@ -1,0 +1,335 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The needle's sweep as the X server sees it: every step reaches the screen,
+// one repaint of the needle each, 2 ms apart on the server's clock, and a
+// click made during the sweep waits for its end. The server reports each
+// drawing into the window (DAMAGE) with its time, so no frame can be missed
+// the way a probe taking screenshots would miss some.
+#include "x11testing.h"
+#include "xtestserver.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <poll.h>
+
+namespace
+{
+// One drawing request's damage: the rectangles a request reports come one
+// event each, the last with `more` unset.
+struct Frame {
+    QRect box;          // window (client) coordinates
+    unsigned long time; // server milliseconds
+};
+
+// The needle is 10 × 42 at client (8 + Left, 73); a step of 4 px repaints
+// the old and the new place, 14 × 42, and nothing else.
+constexpr int kNeedleY = form::kNeedleTop;
+QRect stepBox(int fromLeft, int toLeft)
+{
+    const int x = 8 + std::min(fromLeft, toLeft);
+    return {x, kNeedleY, std::abs(toLeft - fromLeft) + 10, 42};
+}
+
+// What a full-scale sweep repaints, step by step: up from 250 to the
+// overshoot at 454 and back to 450; or down from 450 to -4 below zero and
+// back to 250. The first step stands where the needle already is.
+QList<QRect> fullScale(bool up)
+{
+    QList<QRect> boxes;
+    const int from = up ? 250 : 450;
+    const int step = up ? 4 : -4;
+    int at = from;
+    for (int n = 1; n <= 51; ++n, at += step)
+        boxes.append(stepBox(at, at + step));
+    boxes.append(stepBox(at, up ? 450 : 250));
+    return boxes;
+}
+
+class DamageLog
+{
+public:
+    DamageLog(const QByteArray &display, unsigned long window) : m_dpy(XOpenDisplay(display))
+    {
+        int error = 0;
+        if (!m_dpy || !XDamageQueryExtension(m_dpy, &m_event, &error))
+            return;
+        m_damage = XDamageCreate(m_dpy, window, XDamageReportRawRectangles);
+        // A window of our own, whose property changes tell the server's time.
+        m_clock = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), 0, 0, 1, 1, 0, 0, 0);
+        XSelectInput(m_dpy, m_clock, PropertyChangeMask);
+        XSync(m_dpy, False);
+    }
+    ~DamageLog()
+    {
+        if (!m_dpy)
+            return;
+        if (m_damage)
+            XDamageDestroy(m_dpy, m_damage);
+        if (m_clock)
+            XDestroyWindow(m_dpy, m_clock);
+        XCloseDisplay(m_dpy);
+    }
+    bool isOpen() const { return m_damage != 0; }
+
+    // Reads what has come in, waiting up to `ms` for the first event.
+    void read(int ms)
+    {
+        pollfd pfd{ConnectionNumber(m_dpy), POLLIN, 0};
+        if (!XPending(m_dpy) && ::poll(&pfd, 1, ms) <= 0)
+            return;
+        while (XPending(m_dpy)) {
+            XEvent e;
+            XNextEvent(m_dpy, &e);
+            if (e.type == PropertyNotify && e.xproperty.window == m_clock) {
+                m_serverTime = e.xproperty.time;
+            } else if (e.type == m_event + XDamageNotify) {
+                const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
+                m_open = m_open.united(QRect(d.area.x, d.area.y, d.area.width, d.area.height));
+                if (!d.more) {
+                    frames.append({m_open, d.timestamp});
+                    m_open = QRect();
+                }
+            }
+        }
+    }
+    // The server's time now: it stamps a change of a property of ours.
+    unsigned long serverNow()
+    {
+        m_serverTime = 0;
+        const unsigned char byte = 0;
+        XChangeProperty(m_dpy, m_clock, XA_WM_NAME, XA_STRING, 8, PropModeReplace, &byte, 1);
+        QElapsedTimer t;
+        t.start();
+        while (m_serverTime == 0 && t.elapsed() < 5000)
+            read(50);
+        return m_serverTime;
+    }
+
+    QList<Frame> frames;
+
+private:
+    Display *m_dpy = nullptr;
+    int m_event = 0;
+    Damage m_damage = 0;
+    Window m_clock = 0;
+    unsigned long m_serverTime = 0;
+    QRect m_open;
+};
+
+// The repaints that fall on the needle's rows only: the bench redrawn on a
+// click covers much more.
+QList<Frame> needleFrames(const QList<Frame> &all)
+{
+    QList<Frame> out;
+    const QRect band(8 + 250 - 8, kNeedleY, 200 + 8 + 8 + 10, 42);
+    for (const Frame &f : all)
+        if (band.contains(f.box))
+            out.append(f);
+    return out;
+}
+
+QByteArray describe(const QList<Frame> &frames)
+{
+    QByteArray s;
+    for (const Frame &f : frames)
+        s += QByteArray::number(f.box.x()) + '+' + QByteArray::number(f.box.width()) + '@' +
+             QByteArray::number(f.time % 100000) + ' ';
+    return s;
+}
+
+unsigned long medianGap(const QList<Frame> &frames)
+{
+    std::vector<unsigned long> gaps;
+    for (qsizetype i = 1; i < frames.size(); ++i)
+        gaps.push_back(frames[i].time - frames[i - 1].time);
+    std::sort(gaps.begin(), gaps.end());
+    return gaps.empty() ? 0 : gaps[gaps.size() / 2];
+}
+} // namespace
+
+class TestX11Sweep : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyStepDrawnAndAClickHeld();
+
+    void theWaitSleeps();
+
+private:
+    // The program on the bench with task 3 chosen and the switch open.
+    void startAtFullScale(VoltlabProcess &app, NeedleShape *rest);
+
+    std::unique_ptr<TestXServer> m_server;
+    std::unique_ptr<XClient> m_probe;
+};
+
+void TestX11Sweep::initTestCase()
+{
+    m_server = std::make_unique<TestXServer>(TestXServer::Kind::Xvfb);
+    START_X_SERVER(*m_server);
+    m_probe = std::make_unique<XClient>(m_server->displayName());
+    QVERIFY(m_probe->isOpen());
+}
+
+void TestX11Sweep::cleanupTestCase()
+{
+    m_probe.reset();
+    m_server.reset();
+}
+
+void TestX11Sweep::startAtFullScale(VoltlabProcess &app, NeedleShape *rest)
+{
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QVERIFY(app.click(form::kExperimentButton));
+    QVERIFY(app.click(form::taskButton(3)));
+    *rest = waitForRestingNeedle(*m_probe, app.at(form::kNeedleBand), 10000);
+    QVERIFY2(rest->valid(), "no needle at 0 V");
+}
+
+// Task 3 puts the needle's full 200 px under the meter: 52 steps. The switch
+// is clicked twice, 30 ms apart: the second click comes during the rise and
+// is acted on only after it, so the rise is drawn whole before the fall that
+// the second click starts.
+void TestX11Sweep::everyStepDrawnAndAClickHeld()
+{
+    const QProcessEnvironment env = m_server->clientEnvironment();
+    KeepScreenOnFailure keep{*m_probe};
+    // A loaded machine may start xdotool's second click too late to fall
+    // inside the sweep; then the run proves nothing about holding, and goes again.
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        VoltlabProcess app(env);
+        NeedleShape rest;
+        startAtFullScale(app, &rest);
+        if (QTest::currentTestFailed())
+            return;
+
+        DamageLog log(m_server->displayName(), app.window());
+        QVERIFY2(log.isOpen(), "the X server has no DAMAGE");
+        // --delay 0: xdotool would otherwise wait after each click.
+        const QPoint at = app.at(form::kSwitch);
+        const QStringList click{QStringLiteral("click"), QStringLiteral("--delay"),
+                                QStringLiteral("0"), QStringLiteral("1")};
+        const QStringList args =
+            QStringList{QStringLiteral("mousemove"), QString::number(at.x()),
+                        QString::number(at.y())} +
+            click + QStringList{QStringLiteral("sleep"), QStringLiteral("0.03")} + click;
+        QProcess tool;
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), args);
+        QVERIFY(tool.waitForStarted(10000));
+        unsigned long clickedBy = 0; // the second click was made by then
+        QElapsedTimer all, quiet;
+        all.start();
+        quiet.start();
+        while (all.elapsed() < 15000) {
+            const qsizetype before = log.frames.size();
+            log.read(5);
+            if (log.frames.size() != before)
+                quiet.restart();
+            if (!clickedBy && (tool.state() == QProcess::NotRunning || tool.waitForFinished(0)))
+                clickedBy = log.serverNow();
+            if (clickedBy && quiet.elapsed() > 700)
+                break;
+        }
+        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY(clickedBy != 0);
+
+        const QList<Frame> frames = needleFrames(log.frames);
+        QVERIFY2(frames.size() >= 52, "the rise was not drawn step by step: " + describe(frames));
+        const QList<Frame> rise = frames.mid(0, 52);
+        const QList<Frame> fall = frames.mid(52);
+        QList<QRect> riseBoxes, fallBoxes;
+        for (const Frame &f : rise)
+            riseBoxes.append(f.box);
+        for (const Frame &f : fall)
+            fallBoxes.append(f.box);
+        // 52 of 52 steps up, each on its own, and nothing of the fall among them.
+        QVERIFY2(riseBoxes == fullScale(true), "rise: " + describe(frames));
+        // The held click, replayed: the whole fall after it.
+        QVERIFY2(fallBoxes == fullScale(false), "fall: " + describe(frames));
+        // 2 ms apart on the server's clock, as the tick clock spaces them.
+        QCOMPARE(medianGap(rise.mid(0, 51)), 2ul);
+        QCOMPARE(medianGap(fall.mid(0, 51)), 2ul);
+        QCOMPARE(needleLeft(rest, m_probe->grab(app.at(form::kNeedleBand))), form::kNeedleBase);
+        if (clickedBy < rise.last().time)
+            return;
+        qInfo("attempt %d: the second click came after the rise (%lu ms), again", attempt,
+              clickedBy - rise.last().time);
+    }
+    QFAIL("the second click never came during the sweep");
+}
+
+// Between steps the program sleeps in poll() until the step is due, rather
+// than asking again and again whether anything has come in: perf counts the
+// polls of its main thread over a whole rise.
+void TestX11Sweep::theWaitSleeps()
+{
+    const QProcessEnvironment env = m_server->clientEnvironment();
+    const QStringList events{QStringLiteral("-x,"), QStringLiteral("-e"),
+                             QStringLiteral("syscalls:sys_enter_poll,syscalls:sys_enter_ppoll")};
+    {
+        QByteArray out;
+        if (runTool(QStringLiteral("perf"),
+                    QStringList{QStringLiteral("stat")} + events +
+                        QStringList{QStringLiteral("--"), QStringLiteral("true")},
+                    env, &out) != 0)
+            QSKIP("perf cannot count system calls here: " + out.left(200));
+    }
+    KeepScreenOnFailure keep{*m_probe};
+    VoltlabProcess app(env);
+    NeedleShape rest;
+    startAtFullScale(app, &rest);
+    if (QTest::currentTestFailed())
+        return;
+    DamageLog log(m_server->displayName(), app.window());
+    QVERIFY(log.isOpen());
+
+    // The main thread's id is the process's.
+    QProcess perf;
+    perf.setProcessEnvironment(env);
+    perf.start(QStringLiteral("perf"),
+               QStringList{QStringLiteral("stat")} + events +
+                   QStringList{QStringLiteral("-t"), QString::number(app.pid())});
+    QVERIFY(perf.waitForStarted(10000));
+    QTest::qWait(300); // attached
+    QVERIFY(app.click(form::kSwitch));
+    QElapsedTimer all, quiet;
+    all.start();
+    quiet.start();
+    while (all.elapsed() < 10000 && quiet.elapsed() < 500) {
+        const qsizetype before = log.frames.size();
+        log.read(5);
+        if (log.frames.size() != before)
+            quiet.restart();
+    }
+    ::kill(pid_t(perf.processId()), SIGINT);
+    QVERIFY(perf.waitForFinished(10000));
+    const QList<Frame> frames = needleFrames(log.frames);
+    QVERIFY2(frames.size() == 52, "not one whole rise: " + describe(frames));
+
+    long polls = 0;
+    const QByteArray report = perf.readAllStandardError();
+    for (const QByteArray &line : report.split('\n')) {
+        const QList<QByteArray> fields = line.split(',');
+        if (fields.size() > 2 && fields[2].startsWith("syscalls:sys_enter_"))
+            polls += fields[0].toLong();
+    }
+    QVERIFY2(report.contains("sys_enter_poll"), report.constData());
+    qInfo("%ld polls during the rise", polls);
+    // A wait that spins polls some 2000 times a step; a sleeping one a few
+    // times: for the repaint, the X server's answers and its own timeout.
+    QVERIFY2(polls < 20 * 52, qPrintable(QStringLiteral("%1 polls during the rise").arg(polls)));
+}
+
+QTEST_GUILESS_MAIN(TestX11Sweep)
+#include "tst_x11sweep.moc"
