@@ -7,7 +7,10 @@
 #include "x11testing.h"
 #include "xtestserver.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QMap>
 #include <QTest>
 
 #include <X11/Xatom.h>
@@ -144,6 +147,25 @@ QByteArray describe(const QList<Frame> &frames)
     return s;
 }
 
+// Each thread of a process by id, with how often it has been switched to: a
+// thread that sleeps waiting for work is switched to only when work comes.
+QMap<QString, long> threadWakeUps(qint64 pid)
+{
+    QMap<QString, long> out;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &id : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks + QLatin1Char('/') + id + QStringLiteral("/status"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        long n = 0;
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.contains("ctxt_switches:"))
+                n += line.mid(line.indexOf(':') + 1).trimmed().toLong();
+        out.insert(id, n);
+    }
+    return out;
+}
+
 unsigned long medianGap(const QList<Frame> &frames)
 {
     std::vector<unsigned long> gaps;
@@ -163,6 +185,7 @@ private slots:
     void everyStepDrawnAndAClickHeld();
 
     void theWaitSleeps();
+    void aSweepWakesNoDrawingThread();
 
 private:
     // The program on the bench with task 3 chosen and the switch open.
@@ -329,6 +352,53 @@ void TestX11Sweep::theWaitSleeps()
     // A wait that spins polls some 2000 times a step; a sleeping one a few
     // times: for the repaint, the X server's answers and its own timeout.
     QVERIFY2(polls < 20 * 52, qPrintable(QStringLiteral("%1 polls during the rise").arg(polls)));
+}
+
+// Showing the bench, Qt may start threads to spread large drawings over; the
+// repaints of a click on the switch and of every step that follows draw on
+// the program's own thread and leave those threads asleep.
+void TestX11Sweep::aSweepWakesNoDrawingThread()
+{
+    const QProcessEnvironment env = m_server->clientEnvironment();
+    KeepScreenOnFailure keep{*m_probe};
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    const QMap<QString, long> atStart = threadWakeUps(app.pid());
+    QVERIFY(app.click(form::kExperimentButton));
+    QVERIFY(app.click(form::taskButton(3)));
+    const NeedleShape rest = waitForRestingNeedle(*m_probe, app.at(form::kNeedleBand), 10000);
+    QVERIFY2(rest.valid(), "no needle at 0 V");
+    const QMap<QString, long> before = threadWakeUps(app.pid());
+    QStringList drawing = before.keys();
+    for (const QString &id : atStart.keys())
+        drawing.removeAll(id);
+    if (drawing.isEmpty())
+        QSKIP("this Qt started no threads of its own to draw the bench");
+
+    DamageLog log(m_server->displayName(), app.window());
+    QVERIFY(log.isOpen());
+    QVERIFY(app.click(form::kSwitch));
+    QElapsedTimer all, quiet;
+    all.start();
+    quiet.start();
+    while (all.elapsed() < 10000 && quiet.elapsed() < 500) {
+        const qsizetype seen = log.frames.size();
+        log.read(5);
+        if (log.frames.size() != seen)
+            quiet.restart();
+    }
+    QVERIFY2(needleFrames(log.frames).size() == 52, "not one whole rise");
+    const QMap<QString, long> after = threadWakeUps(app.pid());
+    for (const QString &id : std::as_const(drawing)) {
+        // One that Qt ended for idleness is gone, and did no drawing.
+        if (!after.contains(id))
+            continue;
+        QVERIFY2(after.value(id) == before.value(id),
+                 qPrintable(QStringLiteral("thread %1 woke %2 times")
+                                .arg(id)
+                                .arg(after.value(id) - before.value(id))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestX11Sweep)
