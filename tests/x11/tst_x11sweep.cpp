@@ -341,13 +341,19 @@ void TestX11Sweep::theWaitSleeps()
     QVERIFY2(frames.size() == 52, "not one whole rise: " + describe(frames));
 
     long polls = 0;
+    int counters = 0;
     const QByteArray report = perf.readAllStandardError();
     for (const QByteArray &line : report.split('\n')) {
         const QList<QByteArray> fields = line.split(',');
-        if (fields.size() > 2 && fields[2].startsWith("syscalls:sys_enter_"))
-            polls += fields[0].toLong();
+        if (fields.size() > 2 && fields[2].startsWith("syscalls:sys_enter_")) {
+            bool counted = false;
+            polls += fields[0].toLong(&counted);
+            if (!counted)
+                QSKIP("perf could not count this thread's system calls: " + line);
+            ++counters;
+        }
     }
-    QVERIFY2(report.contains("sys_enter_poll"), report.constData());
+    QVERIFY2(counters == 2, report.constData());
     qInfo("%ld polls during the rise", polls);
     // A wait that spins polls some 2000 times a step; a sleeping one a few
     // times: for the repaint, the X server's answers and its own timeout.
