@@ -4,6 +4,7 @@
 // click made during the sweep waits for its end. The server reports each
 // drawing into the window (DAMAGE) with its time, so no frame can be missed
 // the way a probe taking screenshots would miss some.
+#include "damagelog.h"
 #include "x11testing.h"
 #include "xtestserver.h"
 
@@ -13,23 +14,12 @@
 #include <QMap>
 #include <QTest>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/Xdamage.h>
-
 #include <algorithm>
 #include <csignal>
 #include <memory>
-#include <poll.h>
 
 namespace
 {
-// One drawing request's damage: the rectangles a request reports come one
-// event each, the last with `more` unset.
-struct Frame {
-    QRect box;          // window (client) coordinates
-    unsigned long time; // server milliseconds
-};
 
 // The needle is 10 × 42 at client (8 + Left, 73); a step of 4 px repaints
 // the old and the new place, 14 × 42, and nothing else.
@@ -54,77 +44,6 @@ QList<QRect> fullScale(bool up)
     boxes.append(stepBox(at, up ? 450 : 250));
     return boxes;
 }
-
-class DamageLog
-{
-public:
-    DamageLog(const QByteArray &display, unsigned long window) : m_dpy(XOpenDisplay(display))
-    {
-        int error = 0;
-        if (!m_dpy || !XDamageQueryExtension(m_dpy, &m_event, &error))
-            return;
-        m_damage = XDamageCreate(m_dpy, window, XDamageReportRawRectangles);
-        // A window of our own, whose property changes tell the server's time.
-        m_clock = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), 0, 0, 1, 1, 0, 0, 0);
-        XSelectInput(m_dpy, m_clock, PropertyChangeMask);
-        XSync(m_dpy, False);
-    }
-    ~DamageLog()
-    {
-        if (!m_dpy)
-            return;
-        if (m_damage)
-            XDamageDestroy(m_dpy, m_damage);
-        if (m_clock)
-            XDestroyWindow(m_dpy, m_clock);
-        XCloseDisplay(m_dpy);
-    }
-    bool isOpen() const { return m_damage != 0; }
-
-    // Reads what has come in, waiting up to `ms` for the first event.
-    void read(int ms)
-    {
-        pollfd pfd{ConnectionNumber(m_dpy), POLLIN, 0};
-        if (!XPending(m_dpy) && ::poll(&pfd, 1, ms) <= 0)
-            return;
-        while (XPending(m_dpy)) {
-            XEvent e;
-            XNextEvent(m_dpy, &e);
-            if (e.type == PropertyNotify && e.xproperty.window == m_clock) {
-                m_serverTime = e.xproperty.time;
-            } else if (e.type == m_event + XDamageNotify) {
-                const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
-                m_open = m_open.united(QRect(d.area.x, d.area.y, d.area.width, d.area.height));
-                if (!d.more) {
-                    frames.append({m_open, d.timestamp});
-                    m_open = QRect();
-                }
-            }
-        }
-    }
-    // The server's time now: it stamps a change of a property of ours.
-    unsigned long serverNow()
-    {
-        m_serverTime = 0;
-        const unsigned char byte = 0;
-        XChangeProperty(m_dpy, m_clock, XA_WM_NAME, XA_STRING, 8, PropModeReplace, &byte, 1);
-        QElapsedTimer t;
-        t.start();
-        while (m_serverTime == 0 && t.elapsed() < 5000)
-            read(50);
-        return m_serverTime;
-    }
-
-    QList<Frame> frames;
-
-private:
-    Display *m_dpy = nullptr;
-    int m_event = 0;
-    Damage m_damage = 0;
-    Window m_clock = 0;
-    unsigned long m_serverTime = 0;
-    QRect m_open;
-};
 
 // The repaints that fall on the needle's rows only: the bench redrawn on a
 // click covers much more.
