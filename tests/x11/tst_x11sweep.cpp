@@ -85,6 +85,17 @@ QMap<QString, long> threadWakeUps(qint64 pid)
     return out;
 }
 
+// xdotool's arguments for two clicks there, 30 ms apart; --delay 0, or
+// xdotool would wait after each.
+QStringList twoClicks(QPoint at)
+{
+    const QStringList click{QStringLiteral("click"), QStringLiteral("--delay"), QStringLiteral("0"),
+                            QStringLiteral("1")};
+    return QStringList{QStringLiteral("mousemove"), QString::number(at.x()),
+                       QString::number(at.y())} +
+           click + QStringList{QStringLiteral("sleep"), QStringLiteral("0.03")} + click;
+}
+
 unsigned long medianGap(const QList<Frame> &frames)
 {
     std::vector<unsigned long> gaps;
@@ -157,14 +168,7 @@ void TestX11Sweep::everyStepDrawnAndAClickHeld()
 
         DamageLog log(m_server->displayName(), app.window());
         QVERIFY2(log.isOpen(), "the X server has no DAMAGE");
-        // --delay 0: xdotool would otherwise wait after each click.
-        const QPoint at = app.at(form::kSwitch);
-        const QStringList click{QStringLiteral("click"), QStringLiteral("--delay"),
-                                QStringLiteral("0"), QStringLiteral("1")};
-        const QStringList args =
-            QStringList{QStringLiteral("mousemove"), QString::number(at.x()),
-                        QString::number(at.y())} +
-            click + QStringList{QStringLiteral("sleep"), QStringLiteral("0.03")} + click;
+        const QStringList args = twoClicks(app.at(form::kSwitch));
         QProcess tool;
         tool.setProcessEnvironment(env);
         tool.start(QStringLiteral("xdotool"), args);
@@ -213,7 +217,7 @@ void TestX11Sweep::everyStepDrawnAndAClickHeld()
 
 // Between steps the program sleeps in poll() until the step is due, rather
 // than asking again and again whether anything has come in: perf counts the
-// polls of its main thread over a whole rise.
+// polls of its main thread over a whole rise and fall.
 void TestX11Sweep::theWaitSleeps()
 {
     const QProcessEnvironment env = m_server->clientEnvironment();
@@ -244,7 +248,10 @@ void TestX11Sweep::theWaitSleeps()
                    QStringList{QStringLiteral("-t"), QString::number(app.pid())});
     QVERIFY(perf.waitForStarted(10000));
     QTest::qWait(300); // attached
-    QVERIFY(app.click(form::kSwitch));
+    // A rise, and the fall that the second click, held meanwhile, starts
+    // from the replayed input: a sweep run from inside Qt's delivery of
+    // posted events must sleep as well.
+    QCOMPARE(runTool(QStringLiteral("xdotool"), twoClicks(app.at(form::kSwitch)), env), 0);
     QElapsedTimer all, quiet;
     all.start();
     quiet.start();
@@ -257,7 +264,7 @@ void TestX11Sweep::theWaitSleeps()
     ::kill(pid_t(perf.processId()), SIGINT);
     QVERIFY(perf.waitForFinished(10000));
     const QList<Frame> frames = needleFrames(log.frames);
-    QVERIFY2(frames.size() == 52, "not one whole rise: " + describe(frames));
+    QVERIFY2(frames.size() == 2 * 52, "not one whole rise and fall: " + describe(frames));
 
     long polls = 0;
     int counters = 0;
@@ -273,10 +280,11 @@ void TestX11Sweep::theWaitSleeps()
         }
     }
     QVERIFY2(counters == 2, report.constData());
-    qInfo("%ld polls during the rise", polls);
+    qInfo("%ld polls during the rise and fall", polls);
     // A wait that spins polls some 2000 times a step; a sleeping one a few
     // times: for the repaint, the X server's answers and its own timeout.
-    QVERIFY2(polls < 20 * 52, qPrintable(QStringLiteral("%1 polls during the rise").arg(polls)));
+    QVERIFY2(polls < 20 * 2 * 52,
+             qPrintable(QStringLiteral("%1 polls during the rise and fall").arg(polls)));
 }
 
 // Showing the bench, Qt may start threads to spread large drawings over; the
