@@ -7,6 +7,7 @@
 #include "bench/needlesweep.h"
 #include "bench/pictures.h"
 #include "check/answerpanel.h"
+#include "platform/eventwait.h"
 
 #include <QImage>
 #include <QStringList>
@@ -144,6 +145,7 @@ private:
     QStringList m_told;
     Announcer *m_announcer = nullptr;
     InputHold m_inputHold;
+    EventLoopWait m_stepWait;
 
     QImage m_osn;
     QImage m_shema;

@@ -97,14 +97,15 @@ void TForm1::waitStep()
 {
     // User input is held until the sweep is over (m_inputHold), so the needle
     // always comes to rest where the switch says; closing the window, painting
-    // and signals still get through.
+    // and signals still get through. Between them the wait sleeps until the
+    // clock has moved on.
     // A sweep started from a posted event (held input replayed, say) runs
     // inside Qt's delivery of posted events, and there the event loop takes
     // what was already posted (the repaint) as delivered: it is sent here.
     const std::int64_t start = m_services.clock.ms();
     while (!m_closing && m_services.clock.ms() - start < needle::kStepMs) {
         QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
+        m_stepWait.waitFor(m_services.clock.timeUntil(start + needle::kStepMs));
     }
 }
 

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/surfaceview.h"
 
+#include "platform/qtdrawing.h"
+
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 SurfaceView::SurfaceView(const QImage *surface, bool whiteTransparent, QWidget *parent)
@@ -102,14 +107,63 @@ void SurfaceView::makeSeeThroughCopy()
     }
 }
 
+// Qt hands a drawing through a clip of 96 row pieces or more (the rows of a
+// rectangle, the runs of a schematic, a bench row cut by the labels on it)
+// to its thread pool, and wakes those threads for every repaint. Drawn a few
+// pieces at a time, and tall rectangles in bands, it stays on this thread.
+void SurfaceView::drawRegion(QPainter &p, const QRegion &area) const
+{
+    constexpr int kPieces = 90;
+    std::vector<QRect> group;
+    int pieces = 0;
+    auto flush = [&] {
+        if (group.empty())
+            return;
+        QRegion clip;
+        clip.setRects(group.data(), int(group.size()));
+        p.setClipRegion(clip);
+        const QRect bounds = clip.boundingRect();
+        p.drawImage(bounds.topLeft(), *m_surface, bounds);
+        group.clear();
+        pieces = 0;
+    };
+    // What Qt lets through, in this view's coordinates: what was asked for,
+    // less the labels that stand on the bench.
+    QRegion through = area & m_surface->rect();
+    const QRegion system = p.paintEngine()->systemClip();
+    if (!system.isEmpty())
+        through &= p.deviceTransform().inverted().map(system);
+    for (const QRect &r : std::as_const(through)) {
+        if (r.height() > kSingleThreadBandRows) {
+            flush();
+            p.setClipping(false);
+            for (int y = r.top(); y <= r.bottom(); y += kSingleThreadBandRows) {
+                const QRect band(r.left(), y, r.width(),
+                                 std::min(kSingleThreadBandRows, r.bottom() + 1 - y));
+                p.drawImage(band.topLeft(), *m_surface, band);
+            }
+            continue;
+        }
+        if (pieces + r.height() > kPieces)
+            flush();
+        group.push_back(r);
+        pieces += r.height();
+    }
+    flush();
+}
+
 void SurfaceView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
+    const bool scaled = p.deviceTransform().type() > QTransform::TxTranslate;
     if (!m_whiteTransparent) {
-        p.drawImage(QPoint(0, 0), *m_surface);
+        // Scaled, bands would meet at fractions of a pixel: drawn whole.
+        if (!scaled && m_surface->devicePixelRatio() == 1.0)
+            drawRegion(p, event->region());
+        else
+            p.drawImage(QPoint(0, 0), *m_surface);
         return;
     }
-    const bool scaled = p.deviceTransform().type() > QTransform::TxTranslate;
     if (scaled != m_scaled) {
         m_scaled = scaled;
         rebuild(); // what is kept follows how the view is drawn
@@ -118,9 +172,5 @@ void SurfaceView::paintEvent(QPaintEvent *event)
         p.drawImage(QPoint(0, 0), m_masked);
         return;
     }
-    const QRegion clip = m_drawn & event->region();
-    if (clip.isEmpty())
-        return;
-    p.setClipRegion(clip);
-    p.drawImage(QPoint(0, 0), *m_surface);
+    drawRegion(p, m_drawn & event->region());
 }

@@ -5,6 +5,8 @@
 #include <QRegion>
 #include <QWidget>
 
+class QPainter;
+
 // Shows a drawing surface that its owner paints into. With white see-through,
 // white pixels let the parent's face colour show. Drawn pixel for pixel (ratio
 // 1, no scaling) the surface is clipped to where it is not white, so no copy of
@@ -25,6 +27,7 @@ private:
     void rebuild();
     void findDrawn();
     void makeSeeThroughCopy();
+    void drawRegion(QPainter &p, const QRegion &area) const;
 
     const QImage *m_surface;
     bool m_whiteTransparent;

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ends a start-up measurement: once a window has been painted for the first
-// time, says so on stdout; quits as soon as the program says it is ready too,
-// so that peak memory counts everything it builds at start-up.
+// time, says so on stdout ("painted"); says "ready" and quits as soon as the
+// program says it is ready too (every screen built, every picture decoded),
+// so that the time to ready and peak memory count everything it builds at
+// start-up. A window with nothing left to build is ready once painted.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,9 +44,11 @@ protected:
 private:
     void quitWhenReady()
     {
-        if (!m_ready || m_ready())
+        if (!m_ready || m_ready()) {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
             QCoreApplication::quit();
-        else
+        } else
             QTimer::singleShot(0, this, [this] { quitWhenReady(); });
     }
 

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Start-up to the first painted window and peak memory of a program against
-// floor programs, measured from outside: each run is timed from fork to the
-// child's "painted" line, and its max RSS comes from wait4.
+// Start-up and peak memory of a program against floor programs, measured from
+// outside: each run is timed from fork to the child's "painted" line (its
+// first paint) and to its "ready" line (everything built that it builds at
+// start-up), and its max RSS comes from wait4.
 //
 //   startup_bench [--runs N] [--label TEXT] PROGRAM [NAME=]FLOOR...
 //
-// Prints Markdown table rows (figure | program | floor | ratio) on stdout, two
-// for each floor.
+// Prints Markdown table rows (figure | program | floor | ratio) on stdout,
+// three for each floor.
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,7 +27,8 @@ namespace
 {
 
 struct Sample {
-    double ms = 0;
+    double paintedMs = 0;
+    double readyMs = 0;
     long maxRssKiB = 0;
 };
 
@@ -57,11 +59,12 @@ Sample runOnce(const char *program)
 
     std::string got;
     bool painted = false;
-    std::chrono::steady_clock::time_point paintedAt;
+    bool ready = false;
+    std::chrono::steady_clock::time_point paintedAt, readyAt;
     pollfd pfd{out[0], POLLIN, 0};
-    while (!painted) {
-        const int ready = poll(&pfd, 1, 30000);
-        if (ready <= 0) {
+    while (!ready) {
+        const int events = poll(&pfd, 1, 30000);
+        if (events <= 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             die(std::string(program) + " did not paint its window within 30 s");
@@ -71,9 +74,14 @@ Sample runOnce(const char *program)
         if (n <= 0)
             break;
         got.append(buf, std::size_t(n));
-        if (got.find("painted\n") != std::string::npos) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!painted && got.find("painted\n") != std::string::npos) {
             painted = true;
-            paintedAt = std::chrono::steady_clock::now();
+            paintedAt = now;
+        }
+        if (painted && got.find("ready\n") != std::string::npos) {
+            ready = true;
+            readyAt = now;
         }
     }
     close(out[0]);
@@ -82,11 +90,12 @@ Sample runOnce(const char *program)
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid)
         die(std::string("wait4: ") + std::strerror(errno));
-    if (!painted)
-        die(std::string(program) + " ended without painting its window");
+    if (!ready)
+        die(std::string(program) + " ended without painting its window and saying it is ready");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         die(std::string(program) + " did not exit cleanly after its first paint");
-    return {std::chrono::duration<double, std::milli>(paintedAt - start).count(), usage.ru_maxrss};
+    using ms = std::chrono::duration<double, std::milli>;
+    return {ms(paintedAt - start).count(), ms(readyAt - start).count(), usage.ru_maxrss};
 }
 
 double median(std::vector<double> v)
@@ -127,21 +136,31 @@ int main(int argc, char *argv[])
     const std::size_t n = programs.size();
     for (const char *p : programs)
         runOnce(p);
-    std::vector<std::vector<double>> ms(n);
+    std::vector<std::vector<double>> painted(n), ready(n);
     std::vector<long> rss(n, 0);
     for (int r = 0; r < runs; ++r) {
         for (std::size_t p = 0; p < n; ++p) {
             const Sample s = runOnce(programs[p]);
-            ms[p].push_back(s.ms);
+            painted[p].push_back(s.paintedMs);
+            ready[p].push_back(s.readyMs);
             rss[p] = std::max(rss[p], s.maxRssKiB);
         }
     }
-    const double programMs = median(ms[0]);
+    const double programReady = median(ready[0]);
+    const double programPainted = median(painted[0]);
     for (std::size_t f = 1; f < n; ++f) {
-        const double floorMs = median(ms[f]);
+        const double floorMs = median(ready[f]);
+        std::printf("| Start-up to ready (%s, median of %d), floor: %s | %.1f ms | %.1f ms | "
+                    "%.2f |\n",
+                    label.c_str(), runs, names[f].c_str(), programReady, floorMs,
+                    programReady / floorMs);
+    }
+    for (std::size_t f = 1; f < n; ++f) {
+        const double floorMs = median(painted[f]);
         std::printf("| Start-up to the first painted window (%s, median of %d), floor: %s | %.1f "
                     "ms | %.1f ms | %.2f |\n",
-                    label.c_str(), runs, names[f].c_str(), programMs, floorMs, programMs / floorMs);
+                    label.c_str(), runs, names[f].c_str(), programPainted, floorMs,
+                    programPainted / floorMs);
     }
     for (std::size_t f = 1; f < n; ++f)
         std::printf("| Peak memory, max RSS (%s, largest of %d), floor: %s | %.1f MiB | %.1f MiB | "

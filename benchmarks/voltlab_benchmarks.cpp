@@ -20,8 +20,10 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -84,21 +86,47 @@ void BM_paintBench(benchmark::State &st)
 }
 
 // The least a full redraw of the bench surface can cost: clear it and copy one
-// picture of its size onto it.
+// picture of its size onto it. Not inlined: callgrind counts it by name.
+[[gnu::noinline]] void fillAndCopyOnce(QImage &surface, const QImage &picture)
+{
+    QPainter p(&surface);
+    p.fillRect(QRect(QPoint(0, 0), bench::kOsnSize), Qt::white);
+    p.drawImage(QPoint(0, 0), picture);
+    p.end();
+    benchmark::DoNotOptimize(surface.constBits());
+}
+
+struct FloorImages {
+    QImage surface, picture, shema;
+    FloorImages()
+    {
+        const qreal dpr = qApp->devicePixelRatio();
+        surface = bench::makeSurface(bench::kOsnSize, dpr);
+        picture = bench::makeSurface(bench::kOsnSize, dpr);
+        shema = bench::makeSurface(bench::kShemaSize, dpr);
+        bench::paintBench(sampleStates().back(), *g_pictures, picture, shema);
+    }
+};
+
 void BM_fillAndCopy(benchmark::State &st)
 {
-    const qreal dpr = qApp->devicePixelRatio();
-    QImage surface = bench::makeSurface(bench::kOsnSize, dpr);
-    QImage picture = bench::makeSurface(bench::kOsnSize, dpr);
-    QImage shema = bench::makeSurface(bench::kShemaSize, dpr);
-    bench::paintBench(sampleStates().back(), *g_pictures, picture, shema);
-    for (auto _ : st) {
-        QPainter p(&surface);
-        p.fillRect(QRect(QPoint(0, 0), bench::kOsnSize), Qt::white);
-        p.drawImage(QPoint(0, 0), picture);
-        p.end();
-        benchmark::DoNotOptimize(surface.constBits());
+    FloorImages images;
+    for (auto _ : st)
+        fillAndCopyOnce(images.surface, images.picture);
+}
+
+// For callgrind (scripts/run-benchmarks): `n` redraws of the program's and
+// `n` of the floor's, untimed, so the instructions of one can be read off.
+void redrawsOnly(int n)
+{
+    const std::vector<BenchState> states = sampleStates();
+    for (int i = 0; i < n; ++i) {
+        g_form->state() = states[std::size_t(i) % states.size()];
+        g_form->paint_st();
     }
+    FloorImages images;
+    for (int i = 0; i < n; ++i)
+        fillAndCopyOnce(images.surface, images.picture);
 }
 
 QPushButton *button(const char *name)
@@ -224,6 +252,12 @@ int main(int argc, char *argv[])
     form->show();
     button("Button2")->click();
     QCoreApplication::processEvents();
+
+    if (argc == 3 && std::string(argv[1]) == "--redraws-only") {
+        redrawsOnly(std::max(1, std::atoi(argv[2])));
+        g_form = nullptr;
+        return 0;
+    }
 
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;

@@ -34,4 +34,6 @@ struct SteppingClock : TickClock {
     mutable std::int64_t now = 0;
     std::function<void()> onLook;
     std::int64_t ms() const override;
+    // It moves only when looked at: a wait never sleeps on it.
+    std::chrono::nanoseconds timeUntil(std::int64_t) const override { return {}; }
 };
