@@ -2,8 +2,7 @@
 // The XRandR display-mode layer against Xorg's dummy driver, checked through a
 // connection of the test's own and the xrandr tool.
 #include "display/x11displaymode.h"
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -62,11 +61,7 @@ void TestX11DisplayMode::changesModeAndBack()
 {
     QFETCH(QString, startMode);
     QFETCH(QString, smallMode);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
+    START_X_SESSION(TestXServer::Kind::Dummy);
     const ScreenMode initial = probe.mode();
     QVERIFY2(initial.valid, qPrintable(server.log()));
     QCOMPARE(initial.modeName, QStringLiteral("1280x1024"));
@@ -111,14 +106,10 @@ void TestX11DisplayMode::changesModeAndBack()
 
 void TestX11DisplayMode::displayAlreadyAtTargetIsLeftAlone()
 {
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
+    START_X_SESSION(TestXServer::Kind::Dummy);
     QVERIFY(xrandrSetMode(env, probe.mode().outputName, QStringLiteral("1024x768")));
-    const ScreenMode before = probe.mode();
-    QCOMPARE(before.crtc, QSize(1024, 768));
+    const ScreenMode modeBefore = probe.mode();
+    QCOMPARE(modeBefore.crtc, QSize(1024, 768));
 
     auto display = X11DisplayMode::open(server.displayName().constData());
     QVERIFY(display);
@@ -128,25 +119,21 @@ void TestX11DisplayMode::displayAlreadyAtTargetIsLeftAlone()
 
     const ScreenMode after = probe.mode();
     // Any mode set, even to the mode already shown, moves the CRTC's timestamp.
-    QCOMPARE(after.crtcTimestamp, before.crtcTimestamp);
-    QCOMPARE(after.modeName, before.modeName);
-    QCOMPARE(after.screen, before.screen);
+    QCOMPARE(after.crtcTimestamp, modeBefore.crtcTimestamp);
+    QCOMPARE(after.modeName, modeBefore.modeName);
+    QCOMPARE(after.screen, modeBefore.screen);
 }
 
 void TestX11DisplayMode::displayWithoutTheModeRunsOnUnchanged()
 {
-    TestXServer server(TestXServer::Kind::DummyWithout1024x768);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
+    START_X_SESSION(TestXServer::Kind::DummyWithout1024x768);
     const QStringList sizes = xrandrModeSizes(env);
     QVERIFY2(sizes.contains(QStringLiteral("1280x1024")) &&
                  sizes.contains(QStringLiteral("800x600")) &&
                  !sizes.contains(QStringLiteral("1024x768")),
              qPrintable(sizes.join(QLatin1Char(' '))));
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const ScreenMode before = probe.mode();
-    QCOMPARE(before.crtc, QSize(1280, 1024));
+    const ScreenMode modeBefore = probe.mode();
+    QCOMPARE(modeBefore.crtc, QSize(1280, 1024));
 
     auto display = X11DisplayMode::open(server.displayName().constData());
     QVERIFY(display);
@@ -154,7 +141,7 @@ void TestX11DisplayMode::displayWithoutTheModeRunsOnUnchanged()
     QCOMPARE(display->width(), 1280);
     QCOMPARE(display->height(), 1024);
     const ScreenMode after = probe.mode();
-    QCOMPARE(after.crtcTimestamp, before.crtcTimestamp);
+    QCOMPARE(after.crtcTimestamp, modeBefore.crtcTimestamp);
     QCOMPARE(after.screen, QSize(1280, 1024));
     QCOMPARE(xrandrCurrentSize(env), QSize(1280, 1024));
 
@@ -168,18 +155,15 @@ void TestX11DisplayMode::displayWithoutTheModeRunsOnUnchanged()
 
 void TestX11DisplayMode::singleFixedModeIsLeftAlone()
 {
-    TestXServer server(TestXServer::Kind::Xvfb);
-    START_X_SERVER(server);
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const ScreenMode before = probe.mode();
+    START_X_SESSION(TestXServer::Kind::Xvfb);
+    const ScreenMode modeBefore = probe.mode();
     auto display = X11DisplayMode::open(server.displayName().constData());
     if (!display)
         QSKIP("this Xvfb has no RandR 1.3");
     display->set_resolution(1024, 768);
     QCOMPARE(display->width(), 1280);
     QCOMPARE(display->height(), 1024);
-    QCOMPARE(probe.mode().crtcTimestamp, before.crtcTimestamp);
+    QCOMPARE(probe.mode().crtcTimestamp, modeBefore.crtcTimestamp);
     QCOMPARE(probe.mode().screen, QSize(1280, 1024));
 }
 

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real executable on Xorg's dummy driver: the display is 1024x768 while
 // the window is open and is put back however the program ends.
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -99,12 +98,9 @@ void TestX11Program::closingRestoresTheMode_data()
 void TestX11Program::closingRestoresTheMode()
 {
     QFETCH(Ending, ending);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const ScreenMode before = probe.mode();
-    QCOMPARE(before.crtc, QSize(1280, 1024));
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    const ScreenMode modeBefore = probe.mode();
+    QCOMPARE(modeBefore.crtc, QSize(1280, 1024));
 
     VoltlabProcess app(server.clientEnvironment());
     KeepScreenOnFailure keep{probe};
@@ -125,8 +121,8 @@ void TestX11Program::closingRestoresTheMode()
     const ScreenMode after = probe.mode();
     QVERIFY2(after.crtc == QSize(1280, 1024) && after.screen == QSize(1280, 1024),
              qPrintable(modeText(after)));
-    QCOMPARE(after.modeName, before.modeName);
-    QCOMPARE(after.depth, before.depth);
+    QCOMPARE(after.modeName, modeBefore.modeName);
+    QCOMPARE(after.depth, modeBefore.depth);
     QCOMPARE(xrandrCurrentSize(server.clientEnvironment()), QSize(1280, 1024));
 }
 
@@ -152,11 +148,7 @@ void TestX11Program::signalsRestoreTheMode()
 {
     QFETCH(Moment, moment);
     QFETCH(int, signalNumber);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
+    START_X_SESSION(TestXServer::Kind::Dummy);
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
@@ -216,23 +208,19 @@ void TestX11Program::displaysLeftAsTheyAre_data()
 void TestX11Program::displaysLeftAsTheyAre()
 {
     QFETCH(Screen, screen);
-    TestXServer server(screen == Screen::Without1024x768 ? TestXServer::Kind::DummyWithout1024x768
-                                                         : TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
+    START_X_SESSION(screen == Screen::Without1024x768 ? TestXServer::Kind::DummyWithout1024x768
+                                                      : TestXServer::Kind::Dummy);
     if (screen == Screen::AlreadyAt1024x768)
         QVERIFY(xrandrSetMode(env, probe.mode().outputName, QStringLiteral("1024x768")));
-    const ScreenMode before = probe.mode();
+    const ScreenMode modeBefore = probe.mode();
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
     QVERIFY(app.start());
     QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
     // Any mode set, even a redundant one, would have moved the CRTC's timestamp.
-    QCOMPARE(probe.mode().crtcTimestamp, before.crtcTimestamp);
-    QCOMPARE(app.geometry(), QRect(centredAt(before.screen), form::kClientSize));
+    QCOMPARE(probe.mode().crtcTimestamp, modeBefore.crtcTimestamp);
+    QCOMPARE(app.geometry(), QRect(centredAt(modeBefore.screen), form::kClientSize));
 
     // The program works on: the experiment screen comes up and its switch sweeps.
     const NeedleShape rest = showBench(app, probe);
@@ -245,9 +233,9 @@ void TestX11Program::displaysLeftAsTheyAre()
     QVERIFY(app.exitedNormally());
     QCOMPARE(app.exitCode(), 0);
     const ScreenMode after = probe.mode();
-    QCOMPARE(after.crtcTimestamp, before.crtcTimestamp);
-    QCOMPARE(after.modeName, before.modeName);
-    QCOMPARE(after.screen, before.screen);
+    QCOMPARE(after.crtcTimestamp, modeBefore.crtcTimestamp);
+    QCOMPARE(after.modeName, modeBefore.modeName);
+    QCOMPARE(after.screen, modeBefore.screen);
 }
 
 void TestX11Program::noDisplayIsOneLineAndNoCore_data()

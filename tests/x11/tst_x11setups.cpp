@@ -3,8 +3,7 @@
 // refresh rates, two starts at once, endings the program cannot handle, small
 // and high-DPI screens, and the ways Qt may be told where to start. After each
 // run, xrandr lists exactly what it listed before.
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -16,33 +15,6 @@ namespace
 {
 const QString kPrimary = QStringLiteral("DUMMY0");
 const QString kOther = QStringLiteral("DUMMY1");
-
-// Every column and every row of the screen is shown by some output.
-bool noGap(const QMap<QString, QRect> &outputs, QSize screen)
-{
-    for (int x = 0; x < screen.width(); ++x)
-        if (std::none_of(outputs.begin(), outputs.end(),
-                         [x](const QRect &r) { return x >= r.left() && x <= r.right(); }))
-            return false;
-    for (int y = 0; y < screen.height(); ++y)
-        if (std::none_of(outputs.begin(), outputs.end(),
-                         [y](const QRect &r) { return y >= r.top() && y <= r.bottom(); }))
-            return false;
-    return true;
-}
-
-QString describe(const QMap<QString, QRect> &outputs)
-{
-    QStringList parts;
-    for (auto it = outputs.begin(); it != outputs.end(); ++it)
-        parts << QStringLiteral("%1 %2x%3+%4+%5")
-                     .arg(it.key())
-                     .arg(it->width())
-                     .arg(it->height())
-                     .arg(it->x())
-                     .arg(it->y());
-    return parts.join(QStringLiteral(", "));
-}
 
 // The five navigation buttons in client pixels.
 const QRect kNavButtons[] = {{5, 632, 120, 25},
@@ -175,14 +147,10 @@ void TestX11Setups::layoutComesBack_data()
 void TestX11Setups::layoutComesBack()
 {
     QFETCH(QList<QStringList>, setup);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
+    START_X_SESSION(TestXServer::Kind::Dummy);
     for (const QStringList &args : setup)
         QVERIFY2(xrandr(env, args), qPrintable(args.join(QLatin1Char(' '))));
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    before = xrandrQuery(env);
     const QMap<QString, QRect> was = probe.outputs();
     const QRect primaryWas = was.value(kPrimary);
 
@@ -192,12 +160,13 @@ void TestX11Setups::layoutComesBack()
     QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
     const QMap<QString, QRect> during = probe.outputs();
     const QSize screen = probe.mode().screen;
-    qInfo().noquote() << "before:" << describe(was) << "| running:" << describe(during) << "screen"
-                      << screen << "| window" << app.geometry();
+    qInfo().noquote() << "before:" << describeOutputs(was)
+                      << "| running:" << describeOutputs(during) << "screen" << screen << "| window"
+                      << app.geometry();
     const QRect primary = during.value(kPrimary);
     QCOMPARE(primary.size(), QSize(1024, 768));
-    QVERIFY2(primary.contains(app.geometry()), qPrintable(describe(during)));
-    QVERIFY2(noGap(during, screen), qPrintable(describe(during)));
+    QVERIFY2(primary.contains(app.geometry()), qPrintable(describeOutputs(during)));
+    QVERIFY2(outputsTile(during, screen), qPrintable(describeOutputs(during)));
     QCOMPARE(QRect(QPoint(0, 0), screen), std::accumulate(during.begin(), during.end(), QRect(),
                                                           [](QRect a, QRect b) { return a | b; }));
     // A mirror shows the same picture as the primary.
@@ -220,12 +189,7 @@ void TestX11Setups::secondStartRaisesTheFirst_data()
 void TestX11Setups::secondStartRaisesTheFirst()
 {
     QFETCH(bool, firstClosesFirst);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    START_X_SESSION(TestXServer::Kind::Dummy);
 
     VoltlabProcess first(env);
     QVERIFY(first.start());
@@ -263,12 +227,7 @@ void TestX11Setups::uncaughtEndingsGiveTheModeBack_data()
 void TestX11Setups::uncaughtEndingsGiveTheModeBack()
 {
     QFETCH(int, signalNumber);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    START_X_SESSION(TestXServer::Kind::Dummy);
 
     // Under AddressSanitizer a crash would end in its report and exit(1);
     // here it must end the process the way a crash does.
@@ -288,12 +247,7 @@ void TestX11Setups::uncaughtEndingsGiveTheModeBack()
 
 void TestX11Setups::bothKilledThenNextStartGivesItBack()
 {
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    START_X_SESSION(TestXServer::Kind::Dummy);
     {
         VoltlabProcess app(env);
         QVERIFY(app.start());
@@ -337,10 +291,7 @@ void TestX11Setups::windowFitsTheScreen()
     QFETCH(QString, scale);
     QFETCH(QString, xftDpi);
     QFETCH(int, ending);
-    TestXServer server(netbook ? TestXServer::Kind::DummyWithout1024x768
-                               : TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    QProcessEnvironment env = server.clientEnvironment();
+    START_X_SESSION(netbook ? TestXServer::Kind::DummyWithout1024x768 : TestXServer::Kind::Dummy);
     if (netbook) {
         QVERIFY(xrandr(env, {"--newmode", "1024x600", "49.00", "1024", "1072", "1168", "1312",
                              "600", "603", "613", "624", "-hsync", "+vsync"}));
@@ -357,9 +308,7 @@ void TestX11Setups::windowFitsTheScreen()
     }
     if (!scale.isEmpty())
         env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    before = xrandrQuery(env);
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
@@ -422,9 +371,7 @@ void TestX11Setups::centredWithTheWindowManagersFrame()
     const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
     if (wm.isEmpty())
         QSKIP("openbox is not installed (package openbox)");
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    QProcessEnvironment env = server.clientEnvironment();
+    START_X_SESSION(TestXServer::Kind::Dummy);
     QTemporaryDir home;
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
@@ -441,9 +388,7 @@ void TestX11Setups::centredWithTheWindowManagersFrame()
                out.contains("window id");
     };
     QTRY_VERIFY_WITH_TIMEOUT(managing(), 10000);
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    before = xrandrQuery(env);
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
@@ -527,9 +472,7 @@ void TestX11Setups::startsWhereQtStarts()
     QFETCH(bool, withDisplay);
     QFETCH(QString, wayland);
     QFETCH(bool, starts);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    QProcessEnvironment env = server.clientEnvironment();
+    START_X_SESSION(TestXServer::Kind::Dummy);
     const QString display = QString::fromLatin1(server.displayName());
     for (QString &a : arguments)
         a.replace(QLatin1Char('@'), display);

@@ -4,8 +4,7 @@
 // make, signals ignored by whoever started it, closed standard streams.
 // After each, xrandr shows the teacher's own changes kept and no overlap.
 #include "processes.h"
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QFile>
 #include <QTest>
@@ -125,12 +124,8 @@ void TestX11TeacherDisplay::teachersChangesKept()
     QFETCH(Commands, during);
     QFETCH(bool, kill);
     QFETCH(Outputs, expected);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
+    START_X_SESSION(TestXServer::Kind::Dummy);
     QVERIFY(run(env, setup));
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
@@ -159,11 +154,7 @@ void TestX11TeacherDisplay::teachersChangesKept()
 
 void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
 {
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
+    START_X_SESSION(TestXServer::Kind::Dummy);
     {
         VoltlabProcess app(env);
         QVERIFY(app.start());
@@ -209,12 +200,7 @@ void TestX11TeacherDisplay::signalEndsAStuckStart()
     QSKIP("the sanitizers reserve more address space than any such limit");
 #endif
     QFETCH(int, kilobytes);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    START_X_SESSION(TestXServer::Kind::Dummy);
 
     VoltlabProcess app(env);
     QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
@@ -237,12 +223,7 @@ void TestX11TeacherDisplay::signalEndsAStuckStart()
 
 void TestX11TeacherDisplay::ignoredHangupStaysIgnored()
 {
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    START_X_SESSION(TestXServer::Kind::Dummy);
 
     // As nohup starts it: SIGHUP ignored.
     VoltlabProcess app(env);
@@ -271,14 +252,10 @@ void TestX11TeacherDisplay::closedStandardStreams_data()
 void TestX11TeacherDisplay::closedStandardStreams()
 {
     QFETCH(QString, redirections);
-    TestXServer server(TestXServer::Kind::Dummy);
-    START_X_SERVER(server);
-    QProcessEnvironment env = server.clientEnvironment();
+    START_X_SESSION(TestXServer::Kind::Dummy);
     // Qt then has a warning to give first thing.
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
-    const QString before = xrandrQuery(env);
+    before = xrandrQuery(env);
 
     VoltlabProcess app(env);
     QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
@@ -293,10 +270,7 @@ void TestX11TeacherDisplay::closedStandardStreams()
 
 void TestX11TeacherDisplay::xwaylandIsLeftAlone()
 {
-    TestXServer server(TestXServer::Kind::XWayland);
-    START_X_SERVER(server);
-    const QProcessEnvironment env = server.clientEnvironment();
-    const QString before = xrandrQuery(env);
+    START_X_SESSION(TestXServer::Kind::XWayland);
     // Xwayland says what it is by its extension (Xwayland 23.1 on) or by the
     // names of its outputs (Debian 12's 22.1).
     QByteArray extensions;

@@ -20,6 +20,13 @@
 
 XClient::XClient(const QByteArray &displayName) : m_dpy(XOpenDisplay(displayName.constData())) {}
 
+bool XClient::open(const QByteArray &displayName)
+{
+    if (!m_dpy)
+        m_dpy = XOpenDisplay(displayName.constData());
+    return m_dpy != nullptr;
+}
+
 XClient::~XClient()
 {
     if (m_dpy)

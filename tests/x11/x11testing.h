@@ -36,11 +36,14 @@ struct ScreenMode {
 class XClient
 {
 public:
+    XClient() = default;
     explicit XClient(const QByteArray &displayName);
     ~XClient();
     XClient(const XClient &) = delete;
     XClient &operator=(const XClient &) = delete;
 
+    // Connects a client made without a display; false where it cannot.
+    bool open(const QByteArray &displayName);
     bool isOpen() const { return m_dpy != nullptr; }
     ScreenMode mode() const;
     // Screen pixels of an area of the root window, clipped to the screen.
