@@ -7,6 +7,7 @@
 
 #include <QPainter>
 
+#include <cmath>
 #include <optional>
 
 namespace
@@ -81,6 +82,7 @@ private slots:
     void picturesDrawAsQtDrawsThem();
     void schematicSeeThrough();
     void schematicSeeThroughScaled();
+    void schematicSmoothWhenShrunk();
     void benchReadyOnEarlyNavigation();
     void redrawLeavesNothingBehind();
     void resistanceLabels();
@@ -244,13 +246,14 @@ void TestBenchPicture::picturesDrawAsQtDrawsThem_data()
     QTest::addColumn<int>("picture");
     QTest::addColumn<QPoint>("at");
     QTest::addColumn<int>("format");
-    QTest::addColumn<int>("ratio");
+    QTest::addColumn<qreal>("ratio");
     const QPoint places[] = {{30, 332}, {0, 0}, {-7, -5}, {600, 440}, {-300, 100}, {700, 0}};
     for (int i = 0; i < kPictureCount; ++i)
         for (QPoint at : places)
             for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-                for (int ratio : {1, 2})
-                    QTest::addRow("%s at %d,%d, %s, %dx", PictureSet::name(static_cast<Picture>(i)),
+                // 0.8: the window on a screen too small for it, at Qt's own scale.
+                for (qreal ratio : {1.0, 2.0, 0.8})
+                    QTest::addRow("%s at %d,%d, %s, %gx", PictureSet::name(static_cast<Picture>(i)),
                                   at.x(), at.y(), f == QImage::Format_RGB32 ? "RGB32" : "ARGB32PM",
                                   ratio)
                         << i << at << int(f) << ratio;
@@ -264,7 +267,7 @@ void TestBenchPicture::picturesDrawAsQtDrawsThem()
     QFETCH(int, picture);
     QFETCH(QPoint, at);
     QFETCH(int, format);
-    QFETCH(int, ratio);
+    QFETCH(qreal, ratio);
     const auto which = static_cast<Picture>(picture);
     const QImage &pic = testPictures().forRatio(which, ratio);
     QImage before(bench::kOsnSize * ratio, QImage::Format(format));
@@ -280,6 +283,10 @@ void TestBenchPicture::picturesDrawAsQtDrawsThem()
 
     QImage qt = before.copy();
     QPainter p(&qt);
+    // Shrunk or stretched by a fraction, sampled smoothly: picked pixels would
+    // lose thin lines (a diagram's minus sign at 0.8).
+    const qreal scale = ratio / pic.devicePixelRatio();
+    p.setRenderHint(QPainter::SmoothPixmapTransform, scale != std::round(scale));
     p.drawImage(at, pic.convertToFormat(pic.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32));
     p.end();
@@ -353,6 +360,28 @@ void TestBenchPicture::schematicSeeThroughScaled()
         for (int x = 0; x < surface.width(); ++x)
             if ((surface.pixel(x, y) & 0xffffff) != white)
                 QCOMPARE(again.pixel(x, y), surface.pixel(x, y));
+}
+
+// Shown at a fraction of its size by a painter that asks for nothing, as Qt
+// 6.8 paints the window at its own scale 0.8 on a screen too small for it,
+// the schematic is sampled smoothly all the same: picked pixels lose its thin
+// lines (the voltmeter's minus sign, the subscripts).
+void TestBenchPicture::schematicSmoothWhenShrunk()
+{
+    Window w;
+    w.click("Button2");
+    auto *view = w.get<SurfaceView>("Img_shema");
+    auto shown = [&](bool askedForSmooth) {
+        QImage img(QSize(320, 180), QImage::Format_RGB32);
+        img.fill(QColor(0, 128, 128));
+        QPainter p(&img);
+        if (askedForSmooth)
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(0.8, 0.8);
+        view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+        return img;
+    };
+    QCOMPARE(shown(false), shown(true));
 }
 
 void TestBenchPicture::benchReadyOnEarlyNavigation()

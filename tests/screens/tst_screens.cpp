@@ -25,6 +25,7 @@ private slots:
     void procedureLayout();
     void diagramsAreTheSchematicViews();
     void picturesScaledWhole();
+    void picturesSmoothWhenShrunk();
     void nothingReacts();
     void everyTextInTheProgramsFont();
 };
@@ -191,6 +192,28 @@ void TestScreens::picturesScaledWhole()
                 qPrintable(
                     QStringLiteral("%1 at %2×, ratio %3").arg(name).arg(c.scale).arg(c.ratio)));
         }
+}
+
+// Drawn at a fraction of their size by a painter that asks for nothing, as Qt
+// 6.8 paints the window at its own scale 0.8 on a screen too small for it, the
+// pictures are sampled smoothly all the same.
+void TestScreens::picturesSmoothWhenShrunk()
+{
+    Window w;
+    for (const char *name : {"Image1", "Image2"}) {
+        auto *view = w.get<PictureView>(name);
+        auto shown = [&](bool askedForSmooth) {
+            QImage img(QSize(640, 320), QImage::Format_RGB32);
+            img.fill(Qt::gray);
+            QPainter p(&img);
+            if (askedForSmooth)
+                p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.scale(0.8, 0.8);
+            view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+            return img;
+        };
+        QVERIFY2(shown(false) == shown(true), name);
+    }
 }
 
 void TestScreens::nothingReacts()
