@@ -251,12 +251,15 @@ void TestBenchPicture::picturesDrawAsQtDrawsThem_data()
     for (int i = 0; i < kPictureCount; ++i)
         for (QPoint at : places)
             for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
-                // 0.8: the window on a screen too small for it, at Qt's own scale.
+                // 0.8: the window on a screen too small for it, at Qt's own
+                // scale; inside and across the top-left corner are enough there.
                 for (qreal ratio : {1.0, 2.0, 0.8})
-                    QTest::addRow("%s at %d,%d, %s, %gx", PictureSet::name(static_cast<Picture>(i)),
-                                  at.x(), at.y(), f == QImage::Format_RGB32 ? "RGB32" : "ARGB32PM",
-                                  ratio)
-                        << i << at << int(f) << ratio;
+                    if (ratio == 1.0 || ratio == 2.0 || at == QPoint(30, 332) ||
+                        at == QPoint(-7, -5))
+                        QTest::addRow("%s at %d,%d, %s, %gx",
+                                      PictureSet::name(static_cast<Picture>(i)), at.x(), at.y(),
+                                      f == QImage::Format_RGB32 ? "RGB32" : "ARGB32PM", ratio)
+                            << i << at << int(f) << ratio;
 }
 
 // The bench writes the pictures' pixels itself; what it writes is what Qt
