@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/benchpainter.h"
 
+#include "platform/qtdrawing.h"
+
 #include <QPainter>
 #include <QPolygon>
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 namespace bench
@@ -116,11 +117,7 @@ void drawPicture(QImage &surface, QPoint at, const PictureSet &pics, Picture whi
     if (!drawsDirectly(surface, pic)) {
         if (!painter)
             painter.emplace(&surface);
-        // Shrunk or stretched by a fraction (0.8 on a small screen, 1.25 …),
-        // sampled smoothly: picked pixels lose thin lines, a diagram's minus
-        // sign among them. Whole multiples stay sharp.
-        const qreal scale = surface.devicePixelRatio() / pic.devicePixelRatio();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform, scale != std::round(scale));
+        smoothWhereFractional(*painter, surface.devicePixelRatio() / pic.devicePixelRatio());
         // Scaled, Qt samples a palette picture differently from a 32-bit one;
         // the 32-bit one is what the bench has always been drawn from.
         painter->drawImage(at, pic.format() == QImage::Format_Indexed8

@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -157,12 +156,8 @@ void SurfaceView::paintEvent(QPaintEvent *event)
 {
     QPainter p(this);
     const bool scaled = p.deviceTransform().type() > QTransform::TxTranslate;
-    // Shown shrunk or stretched by a fraction (a surface of ratio 1 in a window
-    // at Qt's scale 0.8), sampled smoothly: picked pixels lose thin lines, a
-    // diagram's minus sign among them. Whole multiples stay sharp.
-    const qreal scale = p.deviceTransform().m11() / m_surface->devicePixelRatio();
-    if (scale != std::round(scale))
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    // A surface of ratio 1 in a window at Qt's scale 0.8, for one.
+    smoothWhereFractional(p, p.deviceTransform().m11() / m_surface->devicePixelRatio());
     if (!m_whiteTransparent) {
         // Scaled, bands would meet at fractions of a pixel: drawn whole.
         if (!scaled && m_surface->devicePixelRatio() == 1.0)

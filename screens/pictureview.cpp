@@ -7,7 +7,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cmath>
 
 PictureView::PictureView(const QImage &picture, const QImage &sharp, QWidget *parent)
     : QWidget(parent), m_picture(picture), m_sharp(sharp)
@@ -35,12 +34,7 @@ void PictureView::paintEvent(QPaintEvent *event)
     const QImage &picture = shown();
     if (devicePixelRatioF() != 1.0 || picture.devicePixelRatio() != 1.0 ||
         p.deviceTransform().type() > QTransform::TxTranslate) {
-        // Shrunk or stretched by a fraction, sampled smoothly so that thin
-        // lines stay; whole multiples stay sharp (a scaled view that draws
-        // this one sets the hint itself).
-        const qreal scale = p.deviceTransform().m11() / picture.devicePixelRatio();
-        if (scale != std::round(scale))
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
+        smoothWhereFractional(p, p.deviceTransform().m11() / picture.devicePixelRatio());
         p.drawImage(QPoint(0, 0), picture);
         return;
     }
