@@ -49,9 +49,11 @@ bench: build
 package: deps-package
 	JOBS=$(JOBS) ./scripts/make-package $(BUILD_DIR)
 
-# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (the benchmarks, which no test runs, are not built).
 sanitize: deps-test
-	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=Debug -DVOLTLAB_SANITIZE=ON $(DEV_FLAGS) $(TEST_FLAGS)
+	cmake -S . -B $(BUILD_DIR)-asan -DCMAKE_BUILD_TYPE=Debug -DVOLTLAB_SANITIZE=ON $(DEV_FLAGS) \
+		-DBUILD_TESTING=ON -DVOLTLAB_BUILD_BENCHMARKS=OFF
 	cmake --build $(BUILD_DIR)-asan -j $(JOBS)
 	cd $(BUILD_DIR)-asan && LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp ctest --output-on-failure -j $(JOBS)
 
