@@ -17,10 +17,18 @@ need_tools dpkg-deb:dpkg dpkg-buildpackage:dpkg-dev dh:debhelper dpkg-shlibdeps:
     xdotool:xdotool lintian:lintian
 
 # Its own package folder, so a `make package` in the build tree is not disturbed.
-"$MAKE_PACKAGE" "$WORK/out" >"$WORK/package.log" 2>&1 || {
-    cat "$WORK/package.log" >&2
-    fatal "make-package failed"
-}
+if [ -n "${VOLTLAB_PACKAGE_BUILT:-}" ]; then
+    # Just built from this tree, with its check step, by source-package.sh (CI):
+    # checked here rather than built a second time.
+    mkdir "$WORK/out" && cp -a "$VOLTLAB_PACKAGE_BUILT/." "$WORK/out/" ||
+        fatal "cannot copy the package from $VOLTLAB_PACKAGE_BUILT"
+    echo "the package built in $VOLTLAB_PACKAGE_BUILT"
+else
+    "$MAKE_PACKAGE" "$WORK/out" >"$WORK/package.log" 2>&1 || {
+        cat "$WORK/package.log" >&2
+        fatal "make-package failed"
+    }
+fi
 ARCH=$(dpkg --print-architecture)
 DEB=$WORK/out/voltlab_${VERSION}_${ARCH}.deb
 if [ ! -f "$DEB" ]; then

@@ -5,7 +5,11 @@
 # its check step), then checks them: lintian with no error and no warning on
 # the .dsc, the .deb and the .changes, Debian's hardening in the program, no
 # RUNPATH, the project's version.
-# Usage: tests/packaging/source-package.sh   (JOBS sets the build's parallel=, default nproc)
+# Usage: tests/packaging/source-package.sh [OUT]   (JOBS sets the build's parallel=, default nproc)
+# With OUT, the package is kept there as scripts/make-package lays it out
+# (OUT/voltlab_<version>_<arch>.deb, the source package and the build's log in
+# OUT/package/), for make test's packaging check to take with
+# VOLTLAB_PACKAGE_BUILT=OUT instead of building it again.
 # Run by .ci/run, outside ctest, since it makes a build of its own.
 set -u -o pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
@@ -75,4 +79,10 @@ for page in usr/share/man/man1/voltlab.1.gz usr/share/man/ru/man1/voltlab.1.gz \
     usr/share/doc/voltlab/copyright usr/share/doc/voltlab/changelog.gz; do
     [ -f "$WORK/root/$page" ] || fail "the package lacks /$page"
 done
+if [ -n "${1:-}" ] && [ "$FAILURES" -eq 0 ]; then
+    mkdir -p "$1/package" || fatal "cannot make $1/package"
+    find "$WORK" -maxdepth 1 -type f -exec cp {} "$1/package/" \; &&
+        cp "$DEB" "$1/" || fatal "cannot keep the package in $1"
+    echo "source-package: kept in $1"
+fi
 finish
