@@ -7,6 +7,7 @@
 #include "xsession.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -188,9 +189,12 @@ void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
 void TestX11TeacherDisplay::signalEndsAStuckStart_data()
 {
     QTest::addColumn<int>("kilobytes");
-    // Where Qt cannot start its threads the main thread waits for them for
-    // ever; where it can, the program runs. Each must end on SIGTERM.
-    for (int kb : {90000, 100000, 110000, 130000, 300000})
+    // On this machine: at 85000 Qt cannot load its platform plugin; at 90000
+    // and 100000 it cannot start its threads and the main thread waits for
+    // them for ever; at 105000 it cannot map its drawing memory and crashes
+    // drawing the window; from 110000 on the program runs. Each must end on
+    // SIGTERM at the latest, and one that did not run must say why.
+    for (int kb : {85000, 90000, 100000, 105000, 110000, 130000, 300000})
         QTest::addRow("ulimit -v %d", kb) << kb;
 }
 
@@ -206,17 +210,26 @@ void TestX11TeacherDisplay::signalEndsAStuckStart()
     QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                        QStringLiteral("ulimit -v %1 && exec \"$0\"").arg(kilobytes)}));
     // As far as it gets: its window, or its end.
-    app.waitForWindow(8000);
+    const bool shown = app.waitForWindow(8000);
     if (!app.exitedNormally() && app.endingSignal() == 0)
         ::kill(pid_t(app.pid()), SIGTERM);
     QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
-    if (app.endingSignal() == 0) {
-        // It could not start, and says so.
-        QVERIFY(app.exitCode() != 0);
-        QVERIFY2(!app.output().trimmed().isEmpty(), "no word on why");
+    const QString output = app.output();
+    const QRegularExpression ownWords(
+        QStringLiteral("^voltlab: (could not start|no display to show the window on): "),
+        QRegularExpression::MultilineOption);
+    if (shown && app.endingSignal() == SIGTERM) {
+        // It ran: SIGTERM ended a program, not a start.
+        QVERIFY2(!output.contains(ownWords), qPrintable(output));
     } else {
-        QCOMPARE(app.endingSignal(), int(SIGTERM));
+        // It could not start, says so in its own words and does not end well.
+        QVERIFY2(output.contains(ownWords), qPrintable(output));
+        QVERIFY(app.endingSignal() != 0 || app.exitCode() != 0);
     }
+    // What Qt said while it started is passed on as Qt says it.
+    QVERIFY2(!output.contains(
+                 QRegularExpression(QStringLiteral("^: "), QRegularExpression::MultilineOption)),
+             qPrintable(output));
     QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
     QVERIFY(!hasModeRecord(env));
 }
