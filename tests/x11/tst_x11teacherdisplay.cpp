@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program and the teacher's display around it: changes the teacher
 // makes while it runs, a record left by a copy that died, starts it cannot
-// make, signals ignored by whoever started it, closed standard streams.
+// make, signals ignored by whoever started it, closed standard streams, a
+// change the server refuses.
 // After each, xrandr shows the teacher's own changes kept and no overlap.
 #include "processes.h"
 #include "xsession.h"
@@ -74,6 +75,7 @@ private slots:
     void closedStandardStreams_data();
     void closedStandardStreams();
     void xwaylandIsLeftAlone();
+    void refusedChangeIsReportedAndNotRecorded();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -305,6 +307,36 @@ void TestX11TeacherDisplay::xwaylandIsLeftAlone()
     ::kill(pid_t(app.pid()), SIGTERM);
     QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
     QCOMPARE(app.endingSignal(), int(SIGTERM));
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+}
+
+// The server refuses the screen the change needs: the program says so, leaves
+// the display as it was with nothing recorded, and runs on.
+void TestX11TeacherDisplay::refusedChangeIsReportedAndNotRecorded()
+{
+    START_X_SESSION(TestXServer::Kind::DummyShortOfMemory);
+    QVERIFY(run(env, {{"--newmode", "1024x768", "65.00", "1024", "1048", "1184", "1344", "768",
+                       "771", "777", "806", "-hsync", "-vsync"},
+                      {"--addmode", kPrimary, "1024x768"}}));
+    before = xrandrQuery(env);
+    QVERIFY2(before.contains(QLatin1String("1024x768")), qPrintable(before));
+    // The server itself refuses it, as it will refuse the program.
+    QVERIFY(!xrandr(env, {"--output", kPrimary, "--mode", "1024x768"}));
+    QCOMPARE(xrandrQuery(env), before);
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        app.output().contains(QLatin1String("voltlab: the X server refused the display mode "
+                                            "1024x768: BadMatch")),
+        qPrintable(app.output()), 5000);
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+    QVERIFY(app.click(form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
 }
