@@ -220,7 +220,10 @@ void TestX11TeacherDisplay::signalEndsAStuckStart()
     const QRegularExpression ownWords(
         QStringLiteral("^voltlab: (could not start|no display to show the window on): "),
         QRegularExpression::MultilineOption);
-    if (shown && app.endingSignal() == SIGTERM) {
+    if (output.contains(QLatin1String("error while loading shared libraries"))) {
+        // The loader could not map it: none of the program ran to say more.
+        QCOMPARE(app.exitCode(), 127);
+    } else if (shown && app.endingSignal() == SIGTERM) {
         // It ran: SIGTERM ended a program, not a start.
         QVERIFY2(!output.contains(ownWords), qPrintable(output));
     } else {
