@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "display/displaymode.h"
 #include "display/displaysession.h"
+#include "display/startfailure.h"
 #include "display/termination.h"
 #include "platform/calculator.h"
 #include "platform/fonts.h"
@@ -58,6 +59,8 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
 
     // Catch the signals before the display changes and until it is back.
     TerminationSignals termination;
+    // Until the window is drawn, a signal that ends the program says it could not start.
+    StartFailure::watch(&termination);
     DisplayMode &display = session.displayMode();
     SteadyTickClock clock;
     SystemCalculator calculator;

@@ -69,7 +69,8 @@ StartupGuard::~StartupGuard()
     for (const Held &h : held) {
         const QMessageLogContext ctx(h.file.isEmpty() ? nullptr : h.file.constData(), h.line,
                                      h.function.isEmpty() ? nullptr : h.function.constData(),
-                                     h.category.constData());
+                                     // Qt's own messages may have no category.
+                                     h.category.isEmpty() ? nullptr : h.category.constData());
         qt_message_output(h.type, ctx, h.text);
     }
 }

@@ -2,6 +2,7 @@
 #include "display/termination.h"
 
 #include "display/exitguardian.h"
+#include "display/startfailure.h"
 
 #include <QSocketNotifier>
 
@@ -40,7 +41,8 @@ void onSignal(int sig)
         return;
     }
     // The deadline, or a second signal: the main thread has not put the mode
-    // back, so the guardian does.
+    // back, so the guardian does. A start that got no further says so first.
+    StartFailure::report(g_first);
     ExitGuardian::restoreNow(kGuardianMs);
     TerminationSignals::endBySignal(g_first);
 }

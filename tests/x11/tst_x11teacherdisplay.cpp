@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real program and the teacher's display around it: changes the teacher
 // makes while it runs, a record left by a copy that died, starts it cannot
-// make, signals ignored by whoever started it, closed standard streams.
+// make, signals ignored by whoever started it, closed standard streams, a
+// change the server refuses.
 // After each, xrandr shows the teacher's own changes kept and no overlap.
 #include "processes.h"
 #include "xsession.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
@@ -73,6 +75,7 @@ private slots:
     void closedStandardStreams_data();
     void closedStandardStreams();
     void xwaylandIsLeftAlone();
+    void refusedChangeIsReportedAndNotRecorded();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -188,9 +191,12 @@ void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
 void TestX11TeacherDisplay::signalEndsAStuckStart_data()
 {
     QTest::addColumn<int>("kilobytes");
-    // Where Qt cannot start its threads the main thread waits for them for
-    // ever; where it can, the program runs. Each must end on SIGTERM.
-    for (int kb : {90000, 100000, 110000, 130000, 300000})
+    // On this machine: at 85000 Qt cannot load its platform plugin; at 90000
+    // and 100000 it cannot start its threads and the main thread waits for
+    // them for ever; at 105000 it cannot map its drawing memory and crashes
+    // drawing the window; from 110000 on the program runs. Each must end on
+    // SIGTERM at the latest, and one that did not run must say why.
+    for (int kb : {85000, 90000, 100000, 105000, 110000, 130000, 300000})
         QTest::addRow("ulimit -v %d", kb) << kb;
 }
 
@@ -206,17 +212,29 @@ void TestX11TeacherDisplay::signalEndsAStuckStart()
     QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                        QStringLiteral("ulimit -v %1 && exec \"$0\"").arg(kilobytes)}));
     // As far as it gets: its window, or its end.
-    app.waitForWindow(8000);
+    const bool shown = app.waitForWindow(8000);
     if (!app.exitedNormally() && app.endingSignal() == 0)
         ::kill(pid_t(app.pid()), SIGTERM);
     QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
-    if (app.endingSignal() == 0) {
-        // It could not start, and says so.
-        QVERIFY(app.exitCode() != 0);
-        QVERIFY2(!app.output().trimmed().isEmpty(), "no word on why");
+    const QString output = app.output();
+    const QRegularExpression ownWords(
+        QStringLiteral("^voltlab: (could not start|no display to show the window on): "),
+        QRegularExpression::MultilineOption);
+    if (output.contains(QLatin1String("error while loading shared libraries"))) {
+        // The loader could not map it: none of the program ran to say more.
+        QCOMPARE(app.exitCode(), 127);
+    } else if (shown && app.endingSignal() == SIGTERM) {
+        // It ran: SIGTERM ended a program, not a start.
+        QVERIFY2(!output.contains(ownWords), qPrintable(output));
     } else {
-        QCOMPARE(app.endingSignal(), int(SIGTERM));
+        // It could not start, says so in its own words and does not end well.
+        QVERIFY2(output.contains(ownWords), qPrintable(output));
+        QVERIFY(app.endingSignal() != 0 || app.exitCode() != 0);
     }
+    // What Qt said while it started is passed on as Qt says it.
+    QVERIFY2(!output.contains(
+                 QRegularExpression(QStringLiteral("^: "), QRegularExpression::MultilineOption)),
+             qPrintable(output));
     QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
     QVERIFY(!hasModeRecord(env));
 }
@@ -292,6 +310,36 @@ void TestX11TeacherDisplay::xwaylandIsLeftAlone()
     ::kill(pid_t(app.pid()), SIGTERM);
     QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
     QCOMPARE(app.endingSignal(), int(SIGTERM));
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+}
+
+// The server refuses the screen the change needs: the program says so, leaves
+// the display as it was with nothing recorded, and runs on.
+void TestX11TeacherDisplay::refusedChangeIsReportedAndNotRecorded()
+{
+    START_X_SESSION(TestXServer::Kind::DummyShortOfMemory);
+    QVERIFY(run(env, {{"--newmode", "1024x768", "65.00", "1024", "1048", "1184", "1344", "768",
+                       "771", "777", "806", "-hsync", "-vsync"},
+                      {"--addmode", kPrimary, "1024x768"}}));
+    before = xrandrQuery(env);
+    QVERIFY2(before.contains(QLatin1String("1024x768")), qPrintable(before));
+    // The server itself refuses it, as it will refuse the program.
+    QVERIFY(!xrandr(env, {"--output", kPrimary, "--mode", "1024x768"}));
+    QCOMPARE(xrandrQuery(env), before);
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        app.output().contains(QLatin1String("voltlab: the X server refused the display mode "
+                                            "1024x768: BadMatch")),
+        qPrintable(app.output()), 5000);
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+    QVERIFY(app.click(form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
 }

@@ -112,6 +112,41 @@ EndSection
     return conf;
 }
 
+namespace
+{
+// 1024 x 720 at 32 bits a pixel is 2880 KiB; 1024 x 768 would be 3072.
+QByteArray shortOfMemoryConfig()
+{
+    return R"(Section "ServerFlags"
+    Option "AutoAddDevices" "false"
+    Option "AutoEnableDevices" "false"
+    Option "DontVTSwitch" "true"
+EndSection
+Section "Device"
+    Identifier "dummy"
+    Driver "dummy"
+    VideoRam 3000
+EndSection
+Section "Monitor"
+    Identifier "monitor"
+    HorizSync 5.0 - 1000.0
+    VertRefresh 5.0 - 200.0
+    Modeline "1024x720" 60.00 1024 1072 1176 1328 720 723 733 748 -hsync +vsync
+EndSection
+Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes "1024x720"
+    EndSubSection
+EndSection
+)";
+}
+} // namespace
+
 TestXServer::TestXServer(Kind kind) : m_kind(kind) {}
 
 TestXServer::~TestXServer()
@@ -186,7 +221,8 @@ QString TestXServer::start()
         QDir().mkpath(confd);
         if (!writeFile(confd + QStringLiteral("/README.conf"), "# intentionally empty\n") ||
             !writeFile(m_dir.filePath(QStringLiteral("xorg.conf")),
-                       dummyConfig(m_kind == Kind::Dummy)))
+                       m_kind == Kind::DummyShortOfMemory ? shortOfMemoryConfig()
+                                                          : dummyConfig(m_kind == Kind::Dummy)))
             return QStringLiteral("cannot write the Xorg config");
     }
 

@@ -17,6 +17,10 @@ public:
         Dummy,
         // Xorg dummy offering 1280x1024@60 and 800x600@60 only: no 1024x768 at all.
         DummyWithout1024x768,
+        // Xorg dummy at 1024x720 with video memory for no larger a screen: it
+        // refuses to make the screen 1024x768 (and leaves that mode out of its
+        // list, so a test adds it with xrandr).
+        DummyShortOfMemory,
         // Xvfb, one fixed 1280x1024x24 screen.
         Xvfb,
         // XWayland under a headless weston: an X server whose outputs are the

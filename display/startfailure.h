@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+class QObject;
+
+// A start that fails after Qt is up says little by itself: Qt cannot start a
+// thread and waits for it for ever, or it cannot map a picture's memory and
+// crashes while drawing. Until the first window has been drawn, these note the
+// first warning Qt gives, and a signal that ends the program then (the
+// deadline after SIGTERM, a crash) first puts one line on standard error:
+// that the program could not start, what ended it and that warning.
+namespace StartFailure
+{
+// The start is watched from here, until the first window has been drawn or
+// `owner` goes.
+void watch(QObject *owner);
+// The start is over, or no longer watched.
+void finish();
+// Whether the start is still under way.
+bool starting();
+// Writes the line for an end by `signalNumber` if the start is under way.
+// Async-signal-safe.
+void report(int signalNumber);
+} // namespace StartFailure
