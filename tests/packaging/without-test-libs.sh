@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds with the tests and the benchmarks off on a tree where
 # neither Qt Test nor Google Benchmark can be found, as on a machine that has
-# only what building and running need.
+# only what building and running need; with no warning, compiler's or CMake's.
 # Usage: tests/packaging/without-test-libs.sh   (JOBS sets -j, default nproc)
 set -u -o pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
@@ -28,4 +28,10 @@ if grep -Eq '^(Qt6Test|benchmark)_DIR' "$WORK/build/CMakeCache.txt"; then
     echo "FAIL: the configure step still looked for a test library" >&2
     exit 1
 fi
-echo "without-test-libs: the program builds with no test library"
+# Release, -O3, is built here and nowhere else with warnings as errors: no warning either.
+if grep -Eq 'warning:|CMake Warning|CMake Deprecation Warning' "$log"; then
+    grep -E -A6 'warning:|CMake Warning|CMake Deprecation Warning' "$log" >&2
+    echo "FAIL: the Release build without the test libraries gives warnings" >&2
+    exit 1
+fi
+echo "without-test-libs: the program builds in Release with no test library and no warning"
