@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds the program (and the benchmarks) in each CMake build
 # type, as a packager would, with warnings not turned into errors, and fails
-# when any build type gives a warning: the compiler's or CMake's own.
+# when any build type gives a warning: the compiler's or CMake's own. Without
+# the shared precompiled header, so that a missing include of Qt's shows.
 # Usage: tests/packaging/build-types.sh [build type…]   (JOBS sets -j, default nproc)
 # With build types named, only those are built and the rest of the four are
 # configured only (CMake's own warnings): .ci/run names the two that no other
@@ -28,7 +29,7 @@ for type in "${ALL[@]}"; do
     for t in "${TYPES[@]}"; do [ "$t" = "$type" ] && build=yes; done
     echo "build-types: $type ($([ $build = yes ] && echo built || echo configured only))"
     if ! cmake -S "$SRC" -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF \
-        -DBUILD_TESTING=OFF -DVOLTLAB_BUILD_BENCHMARKS=ON >"$log" 2>&1 ||
+        -DBUILD_TESTING=OFF -DVOLTLAB_BUILD_BENCHMARKS=ON -DVOLTLAB_PCH=OFF >"$log" 2>&1 ||
         { [ $build = yes ] && ! cmake --build "$dir" -j "$JOBS" >>"$log" 2>&1; }; then
         tail -n 40 "$log" >&2
         echo "FAIL: $type does not build" >&2

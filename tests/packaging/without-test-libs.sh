@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds with the tests and the benchmarks off on a tree where
 # neither Qt Test nor Google Benchmark can be found, as on a machine that has
-# only what building and running need; with no warning, compiler's or CMake's.
+# only what building and running need; with no warning, compiler's or CMake's,
+# and without the shared precompiled header, so that a missing include shows.
 # Usage: tests/packaging/without-test-libs.sh   (JOBS sets -j, default nproc)
 set -u -o pipefail
 SRC=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,7 +15,7 @@ log=$WORK/build.log
 # Qt Test comes as the Qt6 package's Test component, so its own package name
 # is disabled as well as the top-level one's.
 if ! cmake -S "$SRC" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release \
-    -DBUILD_TESTING=OFF -DVOLTLAB_BUILD_BENCHMARKS=OFF \
+    -DBUILD_TESTING=OFF -DVOLTLAB_BUILD_BENCHMARKS=OFF -DVOLTLAB_PCH=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON >"$log" 2>&1 ||
     ! cmake --build "$WORK/build" -j "$JOBS" --target voltlab >>"$log" 2>&1; then
     tail -n 40 "$log" >&2
