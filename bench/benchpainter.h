@@ -25,10 +25,10 @@ void paintBench(const BenchState &s, const PictureSet &pics, QImage &osn, QImage
 
 // Draws a picture of the set at its natural size with its top-left corner at
 // `at`, its clear pixels left out, as QPainter::drawImage would; on a surface of
-// ratio above 1 the set's sharp copy where it has one. On a surface of ratio 1,
-// or 2 with the sharp copy, it writes the pixels itself; otherwise it draws
-// through `painter`, opening it on the surface when needed (and closing it
-// before writing pixels).
+// ratio above 1 the set's sharp copy where it has one. A palette picture on a
+// surface of ratio 1, or 2 with the sharp copy, it writes itself; everything
+// else it draws through `painter`, opening it on the surface when needed (and
+// closing it before writing pixels).
 void drawPicture(QImage &surface, QPoint at, const PictureSet &pics, Picture which,
                  std::optional<QPainter> &painter);
 
