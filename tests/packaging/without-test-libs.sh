@@ -14,7 +14,7 @@ log=$WORK/build.log
 
 # Qt Test comes as the Qt6 package's Test component, so its own package name
 # is disabled as well as the top-level one's.
-if ! cmake -S "$SRC" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release \
+if ! cmake --no-warn-unused-cli -S "$SRC" -B "$WORK/build" -DCMAKE_BUILD_TYPE=Release \
     -DBUILD_TESTING=OFF -DVOLTLAB_BUILD_BENCHMARKS=OFF -DVOLTLAB_PCH=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON >"$log" 2>&1 ||
     ! cmake --build "$WORK/build" -j "$JOBS" --target voltlab >>"$log" 2>&1; then
@@ -29,7 +29,9 @@ if grep -Eq '^(Qt6Test|benchmark)_DIR' "$WORK/build/CMakeCache.txt"; then
     echo "FAIL: the configure step still looked for a test library" >&2
     exit 1
 fi
-# Release, -O3, is built here and nowhere else with warnings as errors: no warning either.
+# Release, -O3, is built here and nowhere else with warnings as errors: no
+# warning either. (The two find-package switches go unused, as they should:
+# with the tests and benchmarks off nothing looks for either library.)
 if grep -Eq 'warning:|CMake Warning|CMake Deprecation Warning' "$log"; then
     grep -E -A6 'warning:|CMake Warning|CMake Deprecation Warning' "$log" >&2
     echo "FAIL: the Release build without the test libraries gives warnings" >&2
