@@ -41,16 +41,13 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     std::optional<StartupGuard> startup(std::in_place, argv[0]);
     QApplication app(argc, argv);
     startup.reset();
-    // On a screen of device pixel ratio 2 the pictures' sharp copies are shown.
-    // Decoded meanwhile on a thread of their own: the font set-up below keeps
-    // this one busy for a while.
-    PictureSet pictures(app.devicePixelRatio());
-    pictures.decodeAhead({Picture::Image1, Picture::Image2});
     installQtTranslations(app);
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
     applyLook();
 
+    // On a screen of device pixel ratio 2 the pictures' sharp copies are shown.
+    PictureSet pictures(app.devicePixelRatio());
     QString error;
     if (!pictures.loadFirst(&error, {Picture::Image1, Picture::Image2})) {
         showError(nullptr, error);

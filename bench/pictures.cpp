@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/pictures.h"
 
-#include "bench/picturedecoder.h"
-
 #include <QFile>
 #include <QList>
 
@@ -325,61 +323,36 @@ QImage decodeFile(const QString &path, bool jpeg, QString *why)
 }
 } // namespace
 
-DecodedPicture decodePicture(const QString &folder, Picture p, bool withSharp)
-{
-    DecodedPicture decoded;
-    const auto fail = [&](const QString &what, const QString &why) {
-        decoded = {};
-        decoded.error = QStringLiteral("Picture %1 cannot be read: %2").arg(what, why);
-        return decoded;
-    };
-    QString why;
-    decoded.image =
-        decodeFile(folder + QLatin1Char('/') + PictureSet::fileName(p), isJpeg(p), &why);
-    if (decoded.image.isNull())
-        return fail(QLatin1String(PictureSet::name(p)), why);
-    if (!withSharp)
-        return decoded;
-    const QString sharpName = PictureSet::sharpFileName(p);
-    QImage image = decodeFile(folder + QLatin1Char('/') + sharpName, isJpeg(p), &why);
-    const QSize logical = decoded.image.size();
-    if (!image.isNull() && image.size() != logical * 2)
-        why = QStringLiteral("%1×%2, not twice %3×%4")
-                  .arg(image.width())
-                  .arg(image.height())
-                  .arg(logical.width())
-                  .arg(logical.height());
-    if (image.isNull() || image.size() != logical * 2)
-        return fail(sharpName, why);
-    image.setDevicePixelRatio(2.0);
-    decoded.sharp = image;
-    return decoded;
-}
-
-PictureSet::PictureSet(qreal ratio) : m_withSharp(ratio > 1.0) {}
-
-PictureSet::~PictureSet() = default;
-
-void PictureSet::decodeAhead(std::initializer_list<Picture> first, const QString &folder)
-{
-    m_folder = folder;
-    m_ahead = PictureDecoder::start(folder, m_withSharp, first);
-}
-
 bool PictureSet::decode(int i, QString *error) const
 {
-    if (!m_images[size_t(i)].isNull())
-        return true;
     const auto p = static_cast<Picture>(i);
-    DecodedPicture decoded = m_ahead ? m_ahead->take(p) : decodePicture(m_folder, p, m_withSharp);
-    if (decoded.image.isNull()) {
-        setError(error, decoded.error);
+    const auto fail = [&](const QString &what, const QString &why) {
+        setError(error, QStringLiteral("Picture %1 cannot be read: %2").arg(what, why));
         return false;
+    };
+    QString why;
+    if (m_images[size_t(i)].isNull()) {
+        QImage image = decodeFile(m_folder + QLatin1Char('/') + fileName(p), isJpeg(p), &why);
+        if (image.isNull())
+            return fail(QLatin1String(name(p)), why);
+        m_runs[size_t(i)].reset();
+        m_images[size_t(i)] = image;
     }
-    m_runs[size_t(i)].reset();
-    m_sharpRuns[size_t(i)].reset();
-    m_images[size_t(i)] = decoded.image;
-    m_sharp[size_t(i)] = decoded.sharp;
+    if (m_withSharp && m_sharp[size_t(i)].isNull()) {
+        QImage image = decodeFile(m_folder + QLatin1Char('/') + sharpFileName(p), isJpeg(p), &why);
+        const QSize logical = m_images[size_t(i)].size();
+        if (!image.isNull() && image.size() != logical * 2)
+            why = QStringLiteral("%1×%2, not twice %3×%4")
+                      .arg(image.width())
+                      .arg(image.height())
+                      .arg(logical.width())
+                      .arg(logical.height());
+        if (image.isNull() || image.size() != logical * 2)
+            return fail(sharpFileName(p), why);
+        image.setDevicePixelRatio(2.0);
+        m_sharpRuns[size_t(i)].reset();
+        m_sharp[size_t(i)] = image;
+    }
     return true;
 }
 
@@ -393,7 +366,6 @@ const std::vector<OpaqueRun> &PictureSet::opaqueRuns(Picture p, bool sharpCopy) 
 
 bool PictureSet::load(QString *error, const QString &folder)
 {
-    Q_ASSERT(!m_ahead || folder == m_folder);
     m_folder = folder;
     return loadRemaining(error);
 }
@@ -401,7 +373,6 @@ bool PictureSet::load(QString *error, const QString &folder)
 bool PictureSet::loadFirst(QString *error, std::initializer_list<Picture> now,
                            const QString &folder)
 {
-    Q_ASSERT(!m_ahead || folder == m_folder);
     m_folder = folder;
     for (Picture p : now)
         if (!decode(static_cast<int>(p), error))
@@ -411,10 +382,8 @@ bool PictureSet::loadFirst(QString *error, std::initializer_list<Picture> now,
 
 bool PictureSet::loadRemaining(QString *error) const
 {
-    bool ok = true;
-    for (int i = 0; i < kPictureCount && ok; ++i)
-        ok = decode(i, error);
-    // Every picture is in hand or one failed: the thread has nothing left to do.
-    m_ahead.reset();
-    return ok;
+    for (int i = 0; i < kPictureCount; ++i)
+        if (!decode(i, error))
+            return false;
+    return true;
 }

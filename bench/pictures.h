@@ -8,7 +8,6 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <vector>
 
@@ -48,33 +47,12 @@ struct OpaqueRun {
 // right: what drawing it over a surface has to copy. Empty for other formats.
 std::vector<OpaqueRun> findOpaqueRuns(const QImage &picture);
 
-// One picture of the set as read from a folder: the picture and, when asked
-// for, its sharp copy (twice the size, device pixel ratio 2); or, with both
-// null, a message naming the file that failed.
-struct DecodedPicture {
-    QImage image;
-    QImage sharp;
-    QString error;
-};
-DecodedPicture decodePicture(const QString &folder, Picture p, bool withSharp);
-
-class PictureDecoder;
-
 class PictureSet
 {
 public:
     // `ratio` is the device pixel ratio the pictures are shown at: above 1 the
     // copies drawn at twice the size are decoded as well, and sharp() gives them.
-    explicit PictureSet(qreal ratio = 1.0);
-    ~PictureSet();
-    PictureSet(const PictureSet &) = delete;
-    PictureSet &operator=(const PictureSet &) = delete;
-
-    // Starts decoding the whole set from `folder` on a thread of its own,
-    // `first` first, for loadFirst() and loadRemaining() (which must name the
-    // same folder) to take from. Where no thread starts they decode in place.
-    void decodeAhead(std::initializer_list<Picture> first,
-                     const QString &folder = QStringLiteral(":/pictures"));
+    explicit PictureSet(qreal ratio = 1.0) : m_withSharp(ratio > 1.0) {}
 
     // Decodes every picture from the folder (the built-in one by default);
     // false with a message naming the picture that failed.
@@ -112,7 +90,6 @@ private:
 
     QString m_folder = QStringLiteral(":/pictures");
     bool m_withSharp;
-    mutable std::unique_ptr<PictureDecoder> m_ahead;
     mutable std::array<QImage, kPictureCount> m_images;
     mutable std::array<QImage, kPictureCount> m_sharp;
     mutable std::array<std::optional<std::vector<OpaqueRun>>, kPictureCount> m_runs;

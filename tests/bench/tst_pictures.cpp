@@ -89,9 +89,7 @@ private slots:
     void opaqueRunsOfAPalettePicture();
     void brokenPictureIsNamed_data();
     void brokenPictureIsNamed();
-    void laterPicturesDecodeWhenAskedFor_data();
     void laterPicturesDecodeWhenAskedFor();
-    void decodingAheadGivesTheSamePictures();
     void meterScaleMarks();
     void needleIsTaperedAndCentred();
     void plugTopLeftIsThePlug();
@@ -330,22 +328,12 @@ void TestPictures::brokenPictureIsNamed()
     QVERIFY2(error.contains(QLatin1String(PictureSet::name(picture))), qPrintable(error));
 }
 
-void TestPictures::laterPicturesDecodeWhenAskedFor_data()
-{
-    QTest::addColumn<bool>("ahead");
-    QTest::newRow("in place") << false;
-    QTest::newRow("on a thread ahead") << true;
-}
-
 void TestPictures::laterPicturesDecodeWhenAskedFor()
 {
-    QFETCH(bool, ahead);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(writeSetWithBroken(dir.path(), Picture::Img_sh2, false));
     PictureSet set;
-    if (ahead)
-        set.decodeAhead({Picture::Image1, Picture::Image2}, dir.path());
     QString error;
     QVERIFY2(set.loadFirst(&error, {Picture::Image1, Picture::Image2}, dir.path()),
              qPrintable(error));
@@ -357,36 +345,11 @@ void TestPictures::laterPicturesDecodeWhenAskedFor()
     QVERIFY(!set.get(Picture::Img_akum).isNull());
 
     PictureSet builtIn;
-    if (ahead)
-        builtIn.decodeAhead({Picture::Image1});
     QVERIFY2(builtIn.loadFirst(&error, {Picture::Image1}), qPrintable(error));
     QVERIFY2(builtIn.loadRemaining(&error), qPrintable(error));
     for (int i = 0; i < kPictureCount; ++i)
         QCOMPARE(builtIn.get(static_cast<Picture>(i)).size(),
                  testSet().get(static_cast<Picture>(i)).size());
-}
-
-void TestPictures::decodingAheadGivesTheSamePictures()
-{
-    // At ratio 2, with the sharp copies, every picture as decoded in place.
-    PictureSet inPlace(2.0), ahead(2.0);
-    ahead.decodeAhead({Picture::Img_str, Picture::Image2});
-    QString error;
-    QVERIFY2(inPlace.load(&error), qPrintable(error));
-    QVERIFY2(ahead.loadFirst(&error, {Picture::Img_str}), qPrintable(error));
-    QVERIFY2(ahead.loadRemaining(&error), qPrintable(error));
-    for (int i = 0; i < kPictureCount; ++i) {
-        const auto p = static_cast<Picture>(i);
-        QVERIFY2(ahead.get(p) == inPlace.get(p), PictureSet::name(p));
-        QVERIFY2(ahead.sharp(p) == inPlace.sharp(p), PictureSet::name(p));
-        QCOMPARE(ahead.sharp(p).devicePixelRatio(), 2.0);
-    }
-    // A set given up while its thread is still at work ends without waiting
-    // for the whole set.
-    for (int i = 0; i < 20; ++i) {
-        PictureSet dropped(2.0);
-        dropped.decodeAhead({});
-    }
 }
 
 void TestPictures::meterScaleMarks()
