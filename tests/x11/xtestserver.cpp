@@ -61,10 +61,13 @@ int freeDisplayNumber(int from)
     return -1;
 }
 
-QByteArray TestXServer::dummyConfig(bool with1024x768)
+namespace
 {
-    // Input devices stay off so a test server never takes the machine's keyboard.
-    QByteArray conf = R"(Section "ServerFlags"
+// Input devices stay off so a test server never takes the machine's keyboard;
+// the dummy card has `videoRamKiB` of memory for the screen.
+QByteArray flagsAndDevice(int videoRamKiB)
+{
+    return QByteArray(R"(Section "ServerFlags"
     Option "AutoAddDevices" "false"
     Option "AutoEnableDevices" "false"
     Option "DontVTSwitch" "true"
@@ -72,9 +75,28 @@ EndSection
 Section "Device"
     Identifier "dummy"
     Driver "dummy"
-    VideoRam 65536
-EndSection
-)";
+    VideoRam )") +
+           QByteArray::number(videoRamKiB) + "\nEndSection\n";
+}
+
+// The one screen, at depth 24, with `modes` to choose from.
+QByteArray screenSection(const char *modes)
+{
+    return QByteArray(R"(Section "Screen"
+    Identifier "screen"
+    Device "dummy"
+    Monitor "monitor"
+    DefaultDepth 24
+    SubSection "Display"
+        Depth 24
+        Modes )") +
+           modes + "\n    EndSubSection\nEndSection\n";
+}
+} // namespace
+
+QByteArray TestXServer::dummyConfig(bool with1024x768)
+{
+    QByteArray conf = flagsAndDevice(65536);
     if (with1024x768) {
         conf += R"(Section "Monitor"
     Identifier "monitor"
@@ -98,18 +120,8 @@ EndSection
 EndSection
 )";
     }
-    conf += R"(Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-)";
-    conf += with1024x768 ? "        Modes \"1280x1024\" \"1024x768\"\n"
-                         : "        Modes \"1280x1024\" \"800x600\"\n";
-    conf += "    EndSubSection\nEndSection\n";
-    return conf;
+    return conf +
+           screenSection(with1024x768 ? R"("1280x1024" "1024x768")" : R"("1280x1024" "800x600")");
 }
 
 namespace
@@ -117,33 +129,13 @@ namespace
 // 1024 x 720 at 32 bits a pixel is 2880 KiB; 1024 x 768 would be 3072.
 QByteArray shortOfMemoryConfig()
 {
-    return R"(Section "ServerFlags"
-    Option "AutoAddDevices" "false"
-    Option "AutoEnableDevices" "false"
-    Option "DontVTSwitch" "true"
-EndSection
-Section "Device"
-    Identifier "dummy"
-    Driver "dummy"
-    VideoRam 3000
-EndSection
-Section "Monitor"
+    return flagsAndDevice(3000) + R"(Section "Monitor"
     Identifier "monitor"
     HorizSync 5.0 - 1000.0
     VertRefresh 5.0 - 200.0
     Modeline "1024x720" 60.00 1024 1072 1176 1328 720 723 733 748 -hsync +vsync
 EndSection
-Section "Screen"
-    Identifier "screen"
-    Device "dummy"
-    Monitor "monitor"
-    DefaultDepth 24
-    SubSection "Display"
-        Depth 24
-        Modes "1024x720"
-    EndSubSection
-EndSection
-)";
+)" + screenSection(R"("1024x720")");
 }
 } // namespace
 
