@@ -101,14 +101,6 @@ void X11DisplayMode::set_resolution(std::uint16_t width, std::uint16_t height)
             return;
         }
         refused = t.error();
-        // What changed before the refusal goes back under the same grab: on
-        // its way to refusing a larger screen the server may already have
-        // turned the primary's CRTC off (Debian 13's Xorg does), which the record,
-        // holding the screen as this change would have left it, cannot see.
-        if (const auto after = x11ReadScreen(m_dpy)) {
-            X11Transaction undo(m_dpy);
-            x11ApplyScreen(m_dpy, undo, *after, *now);
-        }
     }
     // Refused: what did change goes back, and nothing is left recorded.
     report("the display mode", width, height, refused);
