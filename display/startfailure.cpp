@@ -144,11 +144,6 @@ void StartFailure::finish()
         g_watch->deleteLater();
 }
 
-bool StartFailure::starting()
-{
-    return g_starting;
-}
-
 void StartFailure::report(int signalNumber)
 {
     if (!g_starting.exchange(false))

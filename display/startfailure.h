@@ -16,8 +16,6 @@ namespace StartFailure
 void watch(QObject *owner);
 // The start is over, or no longer watched.
 void finish();
-// Whether the start is still under way.
-bool starting();
 // Writes the line for an end by `signalNumber` if the start is under way.
 // Async-signal-safe.
 void report(int signalNumber);

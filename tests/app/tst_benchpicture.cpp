@@ -374,17 +374,9 @@ void TestBenchPicture::schematicSmoothWhenShrunk()
     Window w;
     w.click("Button2");
     auto *view = w.get<SurfaceView>("Img_shema");
-    auto shown = [&](bool askedForSmooth) {
-        QImage img(QSize(320, 180), QImage::Format_RGB32);
-        img.fill(QColor(0, 128, 128));
-        QPainter p(&img);
-        if (askedForSmooth)
-            p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.scale(0.8, 0.8);
-        view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-        return img;
-    };
-    QCOMPARE(shown(false), shown(true));
+    const QColor teal(0, 128, 128);
+    QCOMPARE(renderScaled(view, {320, 180}, teal, 0.8, false),
+             renderScaled(view, {320, 180}, teal, 0.8, true));
 }
 
 void TestBenchPicture::benchReadyOnEarlyNavigation()

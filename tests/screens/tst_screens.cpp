@@ -202,17 +202,9 @@ void TestScreens::picturesSmoothWhenShrunk()
     Window w;
     for (const char *name : {"Image1", "Image2"}) {
         auto *view = w.get<PictureView>(name);
-        auto shown = [&](bool askedForSmooth) {
-            QImage img(QSize(640, 320), QImage::Format_RGB32);
-            img.fill(Qt::gray);
-            QPainter p(&img);
-            if (askedForSmooth)
-                p.setRenderHint(QPainter::SmoothPixmapTransform);
-            p.scale(0.8, 0.8);
-            view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
-            return img;
-        };
-        QVERIFY2(shown(false) == shown(true), name);
+        QVERIFY2(renderScaled(view, {640, 320}, Qt::gray, 0.8, false) ==
+                     renderScaled(view, {640, 320}, Qt::gray, 0.8, true),
+                 name);
     }
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowfixture.h"
 
+#include <QPainter>
+
 Window::Window(bool show, TickClock *otherClock)
 {
     applyLook();
@@ -65,4 +67,16 @@ BoxAnswerer::BoxAnswerer()
         }
     });
     m_timer.start();
+}
+
+QImage renderScaled(QWidget *w, QSize size, const QColor &background, qreal scale, bool smooth)
+{
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(background);
+    QPainter p(&img);
+    if (smooth)
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.scale(scale, scale);
+    w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
 }

@@ -52,6 +52,11 @@ struct Window {
     QRgb bench(int x, int y) const;
 };
 
+// `w` and its children drawn at `scale` into an image of `size` filled with
+// `background`, smooth sampling asked of the painter or not: what a window
+// painted at a fractional scale shows of it.
+QImage renderScaled(QWidget *w, QSize size, const QColor &background, qreal scale, bool smooth);
+
 // The usual course with no plugs: each task's button (none for the first),
 // its right reading, its transfer button and the sum-row field it fills.
 struct CourseStep {
