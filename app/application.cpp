@@ -38,9 +38,17 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     if (session.anotherCopyRaised())
         return 0;
 
+    // Caught before Qt starts and until the display is back: a start stuck
+    // inside Qt's own (a thread it cannot make) can still be ended.
+    TerminationSignals termination;
     std::optional<StartupGuard> startup(std::in_place, argv[0]);
+    // Until a window is drawn, a signal that ends the program says it could
+    // not start, with Qt's first warning, seen here before the guard holds it.
+    StartFailure::begin(argv[0]);
     QApplication app(argc, argv);
     startup.reset();
+    termination.listen();
+    StartFailure::watch(&app);
     installQtTranslations(app);
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
@@ -54,10 +62,6 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
         return 1;
     }
 
-    // Catch the signals before the display changes and until it is back.
-    TerminationSignals termination;
-    // Until the window is drawn, a signal that ends the program says it could not start.
-    StartFailure::watch(&termination);
     DisplayMode &display = session.displayMode();
     SteadyTickClock clock;
     SystemCalculator calculator;

@@ -26,7 +26,8 @@ char g_name[64] = "voltlab";
 char g_why[480];
 std::atomic<bool> g_whyKept{false};
 std::mutex g_whyLock;
-QtMessageHandler g_chain = nullptr;
+// Qt's threads read it while the handler is put back in front.
+std::atomic<QtMessageHandler> g_chain{nullptr};
 struct sigaction g_saved[std::size(kCrashSignals)];
 bool g_taken[std::size(kCrashSignals)] = {};
 
@@ -51,7 +52,17 @@ void noteMessage(QtMsgType type, const QMessageLogContext &ctx, const QString &t
             g_whyKept.store(true, std::memory_order_release);
         }
     }
-    g_chain(type, ctx, text);
+    g_chain.load()(type, ctx, text);
+}
+
+// The handler installed meanwhile (the one that holds Qt's messages while Qt
+// starts) may have gone and put back the one it found: this one comes first
+// again, and whatever is there now gets each message after it.
+void noteFromHere()
+{
+    const QtMessageHandler was = qInstallMessageHandler(noteMessage);
+    if (was != noteMessage)
+        g_chain.store(was);
 }
 
 void append(char *line, std::size_t size, std::size_t &at, const char *text)
@@ -105,24 +116,33 @@ protected:
 
 } // namespace
 
-void StartFailure::watch(QObject *owner)
+void StartFailure::begin(const char *argv0)
 {
     if (g_starting)
         return;
-    copyInto(g_name, sizeof g_name, QCoreApplication::applicationName().toLocal8Bit());
+    if (argv0 && *argv0) {
+        const char *slash = std::strrchr(argv0, '/');
+        copyInto(g_name, sizeof g_name, QByteArray(slash ? slash + 1 : argv0));
+    }
     g_whyKept = false;
     g_starting = true;
-    g_chain = qInstallMessageHandler(noteMessage);
+    noteFromHere();
     struct sigaction sa = {};
     sa.sa_sigaction = onCrash;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_SIGINFO | SA_NODEFER;
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
         g_taken[i] = ::sigaction(kCrashSignals[i], &sa, &g_saved[i]) == 0;
-    if (QCoreApplication *app = QCoreApplication::instance()) {
-        g_watch = new DrawnWatch(owner);
-        app->installEventFilter(g_watch);
-    }
+}
+
+void StartFailure::watch(QObject *owner)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!g_starting || g_watch || !app)
+        return;
+    noteFromHere();
+    g_watch = new DrawnWatch(owner);
+    app->installEventFilter(g_watch);
 }
 
 void StartFailure::finish()
@@ -137,7 +157,7 @@ void StartFailure::finish()
             ::sigaction(kCrashSignals[i], &g_saved[i], nullptr);
         g_taken[i] = false;
     }
-    const QtMessageHandler now = qInstallMessageHandler(g_chain);
+    const QtMessageHandler now = qInstallMessageHandler(g_chain.load());
     if (now != noteMessage)
         qInstallMessageHandler(now);
     if (g_watch)

@@ -11,8 +11,13 @@ class QObject;
 // that the program could not start, what ended it and that warning.
 namespace StartFailure
 {
-// The start is watched from here, until the first window has been drawn or
-// `owner` goes.
+// The start is watched from here, under the name `argv0` ends in. Before Qt
+// starts: Qt's own start is where a shortage of memory most often stops it.
+// After a handler that holds Qt's messages meanwhile is installed, so that
+// this one sees them first.
+void begin(const char *argv0);
+// Once the application exists, and such a handler has gone: the start is over
+// when its first window has been drawn, or when `owner` goes.
 void watch(QObject *owner);
 // The start is over, or no longer watched.
 void finish();

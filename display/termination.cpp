@@ -4,6 +4,7 @@
 #include "display/exitguardian.h"
 #include "display/startfailure.h"
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -54,8 +55,6 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
     }
-    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     struct sigaction sa = {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
@@ -73,6 +72,17 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
         if (::sigaction(kSignals[i], &sa, &g_saved[i]) == 0)
             g_taken[i] = true;
     }
+    if (QCoreApplication::instance())
+        listen();
+}
+
+void TerminationSignals::listen()
+{
+    if (m_notifier || g_pipe[0] < 0)
+        return;
+    // The pipe stays readable: a signal that came before this still arrives.
+    m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
 }
 
 TerminationSignals::~TerminationSignals()

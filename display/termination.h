@@ -7,7 +7,9 @@ class QSocketNotifier;
 
 // Turns the signals that end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT,
 // SIGUSR1, SIGPIPE, SIGALRM) into a queued Qt signal, so the program can shut
-// down (and put the display back) from the event loop rather than die. A
+// down (and put the display back) from the event loop rather than die. They
+// are caught from its making on, which may be before Qt has started; they
+// arrive as `received` once the application exists and `listen` was called. A
 // signal ignored at start stays ignored (nohup); the others get back what
 // they had when this goes.
 //
@@ -20,6 +22,10 @@ class TerminationSignals : public QObject
 public:
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
+
+    // Made before the application: from now on a signal (one caught since
+    // included) arrives as `received`. Made after it, this has been done.
+    void listen();
 
     // The first signal caught this run, 0 for none.
     static int caught();

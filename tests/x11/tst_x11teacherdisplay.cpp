@@ -191,11 +191,13 @@ void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
 void TestX11TeacherDisplay::signalEndsAStuckStart_data()
 {
     QTest::addColumn<int>("kilobytes");
-    // On this machine: at 85000 Qt cannot load its platform plugin; at 90000
+    // With Qt 6.4: at 85000 Qt cannot load its platform plugin; at 90000
     // and 100000 it cannot start its threads and the main thread waits for
     // them for ever; at 105000 it cannot map its drawing memory and crashes
-    // drawing the window; from 110000 on the program runs. Each must end on
-    // SIGTERM at the latest, and one that did not run must say why.
+    // drawing the window; from 110000 on the program runs. With Qt 6.8 the
+    // first three hang inside QApplication: its D-Bus thread cannot start,
+    // or, its keyboard map failed, it waits for its xcb reader to end. Each
+    // must end on SIGTERM at the latest, and one that did not run must say why.
     for (int kb : {85000, 90000, 100000, 105000, 110000, 130000, 300000})
         QTest::addRow("ulimit -v %d", kb) << kb;
 }
@@ -228,13 +230,6 @@ void TestX11TeacherDisplay::signalEndsAStuckStart()
         QVERIFY2(!output.contains(ownWords), qPrintable(output));
     } else {
         // It could not start, says so in its own words and does not end well.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 8, 0)
-        if (output.isEmpty())
-            QEXPECT_FAIL("",
-                         "with Qt 6.8.2 (Debian 13) such a start hangs where nothing of "
-                         "the program's own is there to say so: SIGTERM ends it silently",
-                         Continue);
-#endif
         QVERIFY2(output.contains(ownWords), qPrintable(output));
         QVERIFY(app.endingSignal() != 0 || app.exitCode() != 0);
     }
