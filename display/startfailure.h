@@ -3,7 +3,7 @@
 
 class QObject;
 
-// A start that fails after Qt is up says little by itself: Qt cannot start a
+// A start that fails in or after Qt's own says little by itself: Qt cannot start a
 // thread and waits for it for ever, or it cannot map a picture's memory and
 // crashes while drawing. Until the first window has been drawn, these note the
 // first warning Qt gives, and a signal that ends the program then (the
