@@ -9,7 +9,9 @@
 #include "display/displaysession.h"
 #include "display/startfailure.h"
 #include "display/termination.h"
+#include "platform/aheadjobs.h"
 #include "platform/calculator.h"
+#include "platform/fontpreload.h"
 #include "platform/fonts.h"
 #include "platform/labstyle.h"
 #include "platform/messages.h"
@@ -17,6 +19,7 @@
 #include "platform/translations.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -32,19 +35,30 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
 {
     if (const auto status = handleCommandLine(argc, argv))
         return *status;
-    // Before Qt starts a thread: the guardian forks here, and the scale that
-    // makes the window fit must be set before the GUI starts.
+    // Forked before the process has a second thread.
+    DisplaySession::startGuardian(argc, argv);
+    // Caught from here until the display is back: a start stuck inside Qt's
+    // own (a thread it cannot make) can still be ended.
+    TerminationSignals termination;
+    std::optional<StartupGuard> startup(std::in_place, argv[0]);
+    // Until a window is drawn, a signal or a crash (on the thread below too)
+    // that ends the program says it could not start, with Qt's first warning,
+    // seen here before the guard holds it.
+    StartFailure::begin(argv[0]);
+    // Qt takes the first thread that uses it for its main thread: this one,
+    // before the thread below reads files through Qt.
+    QThread::currentThread();
+    // The font configuration and the pictures are read ahead while the
+    // display and Qt start.
+    AheadJobs ahead;
+    const AheadJobs::Ticket fontConfiguration = ahead.post(readFontConfiguration);
+    PictureSet pictures;
+    pictures.decodeAhead(ahead, {Picture::Image1, Picture::Image2});
+    // The scale that makes the window fit must be set before the GUI starts.
     DisplaySession session(argc, argv);
     if (session.anotherCopyRaised())
         return 0;
 
-    // Caught before Qt starts and until the display is back: a start stuck
-    // inside Qt's own (a thread it cannot make) can still be ended.
-    TerminationSignals termination;
-    std::optional<StartupGuard> startup(std::in_place, argv[0]);
-    // Until a window is drawn, a signal that ends the program says it could
-    // not start, with Qt's first warning, seen here before the guard holds it.
-    StartFailure::begin(argv[0]);
     QApplication app(argc, argv);
     startup.reset();
     termination.listen();
@@ -52,10 +66,11 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     installQtTranslations(app);
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
+    ahead.wait(fontConfiguration);
     applyLook();
 
     // On a screen of device pixel ratio 2 the pictures' sharp copies are shown.
-    PictureSet pictures(app.devicePixelRatio());
+    pictures.setRatio(app.devicePixelRatio());
     QString error;
     if (!pictures.loadFirst(&error, {Picture::Image1, Picture::Image2})) {
         showError(nullptr, error);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/pictures.h"
 
+#include "platform/aheadjobs.h"
+
 #include <QFile>
 #include <QList>
 
@@ -311,8 +313,9 @@ QString PictureSet::sharpFileName(Picture p)
 
 namespace
 {
-QImage decodeFile(const QString &path, bool jpeg, QString *why)
+QImage decodeFile(const QString &path, QString *why)
 {
+    const bool jpeg = path.endsWith(QLatin1String(".jpg"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         *why = file.errorString();
@@ -323,6 +326,75 @@ QImage decodeFile(const QString &path, bool jpeg, QString *why)
 }
 } // namespace
 
+struct PictureSet::Decoded {
+    QImage image;
+    QString why;
+};
+
+struct PictureSet::AheadFile {
+    QString path;
+    AheadJobs::Ticket ticket;
+    // Shared with the job, which may still run after the set is gone.
+    std::shared_ptr<Decoded> result;
+};
+
+PictureSet::PictureSet(qreal ratio) : m_withSharp(ratio > 1.0) {}
+
+PictureSet::~PictureSet() = default;
+
+void PictureSet::askAhead(bool sharpCopies)
+{
+    QStringList paths;
+    const auto add = [&](Picture p) {
+        const QString path =
+            m_aheadFolder + QLatin1Char('/') + (sharpCopies ? sharpFileName(p) : fileName(p));
+        if (!paths.contains(path))
+            paths << path;
+    };
+    for (Picture p : m_aheadFirst)
+        add(p);
+    for (int i = 0; i < kPictureCount; ++i)
+        add(static_cast<Picture>(i));
+    for (const QString &path : paths) {
+        auto result = std::make_shared<Decoded>();
+        const auto ticket =
+            m_jobs->post([path, result] { result->image = decodeFile(path, &result->why); });
+        m_ahead.push_back({path, ticket, std::move(result)});
+    }
+}
+
+void PictureSet::decodeAhead(AheadJobs &jobs, std::initializer_list<Picture> first,
+                             const QString &folder)
+{
+    m_jobs = &jobs;
+    m_aheadFirst.assign(first);
+    m_aheadFolder = folder;
+    askAhead(false);
+    if (m_withSharp)
+        askAhead(true);
+}
+
+void PictureSet::setRatio(qreal ratio)
+{
+    const bool sharp = ratio > 1.0;
+    if (sharp && !m_withSharp && m_jobs)
+        askAhead(true);
+    m_withSharp = sharp;
+}
+
+QImage PictureSet::read(const QString &path, QString *why) const
+{
+    const auto ahead = std::find_if(m_ahead.begin(), m_ahead.end(),
+                                    [&](const AheadFile &f) { return f.path == path; });
+    if (ahead == m_ahead.end())
+        return decodeFile(path, why);
+    m_jobs->wait(ahead->ticket);
+    const std::shared_ptr<Decoded> done = std::move(ahead->result);
+    m_ahead.erase(ahead);
+    *why = done->why;
+    return done->image;
+}
+
 bool PictureSet::decode(int i, QString *error) const
 {
     const auto p = static_cast<Picture>(i);
@@ -332,14 +404,14 @@ bool PictureSet::decode(int i, QString *error) const
     };
     QString why;
     if (m_images[size_t(i)].isNull()) {
-        QImage image = decodeFile(m_folder + QLatin1Char('/') + fileName(p), isJpeg(p), &why);
+        QImage image = read(m_folder + QLatin1Char('/') + fileName(p), &why);
         if (image.isNull())
             return fail(QLatin1String(name(p)), why);
         m_runs[size_t(i)].reset();
         m_images[size_t(i)] = image;
     }
     if (m_withSharp && m_sharp[size_t(i)].isNull()) {
-        QImage image = decodeFile(m_folder + QLatin1Char('/') + sharpFileName(p), isJpeg(p), &why);
+        QImage image = read(m_folder + QLatin1Char('/') + sharpFileName(p), &why);
         const QSize logical = m_images[size_t(i)].size();
         if (!image.isNull() && image.size() != logical * 2)
             why = QStringLiteral("%1×%2, not twice %3×%4")

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,12 +48,25 @@ struct OpaqueRun {
 // right: what drawing it over a surface has to copy. Empty for other formats.
 std::vector<OpaqueRun> findOpaqueRuns(const QImage &picture);
 
+class AheadJobs;
+
 class PictureSet
 {
 public:
     // `ratio` is the device pixel ratio the pictures are shown at: above 1 the
     // copies drawn at twice the size are decoded as well, and sharp() gives them.
-    explicit PictureSet(qreal ratio = 1.0) : m_withSharp(ratio > 1.0) {}
+    explicit PictureSet(qreal ratio = 1.0);
+    ~PictureSet();
+    PictureSet(const PictureSet &) = delete;
+    PictureSet &operator=(const PictureSet &) = delete;
+
+    // Queues the decoding of every picture of the folder on `jobs`, `first`
+    // first, so that loading them later mostly finds them done; `jobs` must
+    // outlive the loading. Before any window exists the ratio is not known
+    // yet: setRatio() adds the sharp copies when it is above 1.
+    void decodeAhead(AheadJobs &jobs, std::initializer_list<Picture> first,
+                     const QString &folder = QStringLiteral(":/pictures"));
+    void setRatio(qreal ratio);
 
     // Decodes every picture from the folder (the built-in one by default);
     // false with a message naming the picture that failed.
@@ -87,9 +101,17 @@ public:
 
 private:
     bool decode(int i, QString *error) const;
+    QImage read(const QString &path, QString *why) const;
+    void askAhead(bool sharpCopies);
 
     QString m_folder = QStringLiteral(":/pictures");
     bool m_withSharp;
+    struct Decoded;
+    struct AheadFile;
+    AheadJobs *m_jobs = nullptr;
+    std::vector<Picture> m_aheadFirst;
+    QString m_aheadFolder;
+    mutable std::vector<AheadFile> m_ahead;
     mutable std::array<QImage, kPictureCount> m_images;
     mutable std::array<QImage, kPictureCount> m_sharp;
     mutable std::array<std::optional<std::vector<OpaqueRun>>, kPictureCount> m_runs;

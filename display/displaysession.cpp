@@ -87,17 +87,26 @@ double envScale(const char *name)
     const double f = v.toDouble(&ok);
     return ok && f > 0 ? f : 1.0;
 }
+
+QByteArray platformAsked(int argc, char **argv)
+{
+    QByteArray platform = qtOption(argc, argv, "-platform");
+    return platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : platform;
+}
 } // namespace
+
+void DisplaySession::startGuardian(int argc, char **argv)
+{
+    // Only on X is there a mode to guard; a platform list without xcb never
+    // ends there, so it needs no second process.
+    if (mayEndOnX(platformAsked(argc, argv)))
+        ExitGuardian::start();
+}
 
 DisplaySession::DisplaySession(int argc, char **argv)
 {
-    QByteArray platform = qtOption(argc, argv, "-platform");
-    if (platform.isEmpty())
-        platform = qgetenv("QT_QPA_PLATFORM");
-    // Only on X is there a mode to guard; a platform list without xcb never
-    // ends there, so it needs no second process.
-    if (mayEndOnX(platform))
-        ExitGuardian::start();
+    const QByteArray platform = platformAsked(argc, argv);
+    startGuardian(argc, argv);
     if (!platformIsX(platform))
         return;
     const QByteArray displayName = qtOption(argc, argv, "-display");

@@ -16,6 +16,9 @@ class DisplaySession
 public:
     DisplaySession(int argc, char **argv);
     ~DisplaySession();
+    // The guardian is forked before the process has a second thread (it goes
+    // on with this process's Xlib); the session starts it if nothing did.
+    static void startGuardian(int argc, char **argv);
     DisplaySession(const DisplaySession &) = delete;
     DisplaySession &operator=(const DisplaySession &) = delete;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QColor>
 #include <QProxyStyle>
 
 // Fusion, with its group-box frame drawn without scaling. Fusion stretches the
@@ -8,7 +9,7 @@
 // through the scaled-image path that starts Qt's drawing threads, and loads the
 // picture through every image plugin (both still so on Qt 6.4.2 and 6.8.2:
 // tst_labstyle shows it). Here the picture is read by Qt's PNG reader alone and
-// the frame is drawn in bands of rows.
+// the frame is drawn in bands of rows, its one-colour middle filled.
 class LabStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -19,4 +20,5 @@ public:
 
 private:
     QPixmap m_groupBoxFrame;
+    QColor m_frameMiddle; // invalid where the picture's middle is not one colour
 };

@@ -2,6 +2,7 @@
 // The built-in pictures: each decodes to its size and transparency, and the
 // decoders turn damaged bytes into an error rather than a crash.
 #include "bench/pictures.h"
+#include "platform/aheadjobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,8 @@ private slots:
     void brokenPictureIsNamed_data();
     void brokenPictureIsNamed();
     void laterPicturesDecodeWhenAskedFor();
+    void decodedAheadAsDecodedHere_data();
+    void decodedAheadAsDecodedHere();
     void meterScaleMarks();
     void needleIsTaperedAndCentred();
     void plugTopLeftIsThePlug();
@@ -350,6 +353,56 @@ void TestPictures::laterPicturesDecodeWhenAskedFor()
     for (int i = 0; i < kPictureCount; ++i)
         QCOMPARE(builtIn.get(static_cast<Picture>(i)).size(),
                  testSet().get(static_cast<Picture>(i)).size());
+}
+
+void TestPictures::decodedAheadAsDecodedHere_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<bool>("builtIn");
+    QTest::addColumn<Picture>("broken"); // in the folder written, not the built-in one
+    QTest::addColumn<bool>("missing");
+    QTest::newRow("built-in") << 1.0 << true << Picture::Image1 << false;
+    QTest::newRow("built-in, sharp copies") << 2.0 << true << Picture::Image1 << false;
+    QTest::newRow("a later one truncated") << 1.0 << false << Picture::Img_sh2 << false;
+    QTest::newRow("a first one missing") << 1.0 << false << Picture::Image2 << true;
+}
+
+void TestPictures::decodedAheadAsDecodedHere()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(bool, builtIn);
+    QFETCH(Picture, broken);
+    QFETCH(bool, missing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = builtIn ? QStringLiteral(":/pictures") : dir.path();
+    if (!builtIn)
+        QVERIFY(writeSetWithBroken(dir.path(), broken, missing));
+
+    // As the program starts: the ratio is known only once Qt runs.
+    AheadJobs jobs;
+    PictureSet ahead;
+    ahead.decodeAhead(jobs, {Picture::Image1, Picture::Image2}, folder);
+    ahead.setRatio(ratio);
+    PictureSet here(ratio);
+    QString aheadError, hereError;
+    const bool aheadFirst =
+        ahead.loadFirst(&aheadError, {Picture::Image1, Picture::Image2}, folder);
+    const bool hereFirst = here.loadFirst(&hereError, {Picture::Image1, Picture::Image2}, folder);
+    QCOMPARE(aheadFirst, hereFirst);
+    if (aheadFirst) {
+        QCOMPARE(ahead.loadRemaining(&aheadError), here.loadRemaining(&hereError));
+    }
+    QCOMPARE(aheadError, hereError);
+    if (!builtIn)
+        QVERIFY2(aheadError.contains(QLatin1String(PictureSet::name(broken))),
+                 qPrintable(aheadError));
+    for (int i = 0; i < kPictureCount; ++i) {
+        const auto p = static_cast<Picture>(i);
+        QCOMPARE(ahead.get(p), here.get(p));
+        QCOMPARE(ahead.sharp(p), here.sharp(p));
+        QCOMPARE(ahead.sharp(p).isNull(), ratio == 1.0 || here.get(p).isNull());
+    }
 }
 
 void TestPictures::meterScaleMarks()

@@ -191,14 +191,17 @@ void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
 void TestX11TeacherDisplay::signalEndsAStuckStart_data()
 {
     QTest::addColumn<int>("kilobytes");
-    // With Qt 6.4: at 85000 Qt cannot load its platform plugin; at 90000
-    // and 100000 it cannot start its threads and the main thread waits for
-    // them for ever; at 105000 it cannot map its drawing memory and crashes
-    // drawing the window; from 110000 on the program runs. With Qt 6.8 the
-    // first three hang inside QApplication: its D-Bus thread cannot start,
-    // or, its keyboard map failed, it waits for its xcb reader to end. Each
-    // must end on SIGTERM at the latest, and one that did not run must say why.
-    for (int kb : {85000, 90000, 100000, 105000, 110000, 130000, 300000})
+    // With Qt 6.4 on this machine: at 85000 Qt cannot load its platform
+    // plugin; at 90000 and 100000 it cannot start its threads and the main
+    // thread waits for them for ever; at 105000 and 110000 fontconfig runs
+    // out of memory reading its configuration (ahead, on a thread of the
+    // program's) and crashes; at 120000 a thread of Qt's cannot start; at
+    // 130000 it cannot map its drawing memory and crashes drawing the window;
+    // from 140000 on the program runs. With Qt 6.8 the first three hang inside
+    // QApplication: its D-Bus thread cannot start, or, its keyboard map
+    // failed, it waits for its xcb reader to end. Each must end on SIGTERM at
+    // the latest, and one that did not run must say why.
+    for (int kb : {85000, 90000, 100000, 105000, 110000, 120000, 130000, 150000, 300000})
         QTest::addRow("ulimit -v %d", kb) << kb;
 }
 
