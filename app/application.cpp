@@ -63,6 +63,9 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     startup.reset();
     termination.listen();
     StartFailure::watch(&app);
+    DisplayMode &display = session.displayMode();
+    // The window asks for the mode once made; it is changed while it is built.
+    session.changeModeAhead(ahead);
     installQtTranslations(app);
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
@@ -77,7 +80,6 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
         return 1;
     }
 
-    DisplayMode &display = session.displayMode();
     SteadyTickClock clock;
     SystemCalculator calculator;
     TForm1 form(pictures, {display, clock, calculator});

@@ -181,6 +181,12 @@ DisplayMode &DisplaySession::displayMode()
     return *m_mode;
 }
 
+void DisplaySession::changeModeAhead(AheadJobs &jobs)
+{
+    if (auto *x11 = dynamic_cast<X11DisplayMode *>(&displayMode()))
+        x11->changeAhead(jobs, kModeWidth, kModeHeight);
+}
+
 void DisplaySession::announceWindow(unsigned long window)
 {
     // The selection's window lives on the connection opened before Qt.

@@ -11,6 +11,8 @@ class X11DisplayMode;
 // sure this is the only copy, puts back a mode a vanished copy left changed,
 // and sets Qt's scale so that the window fits the screen it will have. Under
 // XWayland it changes nothing: the outputs are the Wayland desktop's.
+class AheadJobs;
+
 class DisplaySession
 {
 public:
@@ -31,6 +33,9 @@ public:
 
     // Once Qt has started: the display the window is shown on.
     DisplayMode &displayMode();
+    // Starts on `jobs` the change the window asks for when it is made, so
+    // that it is done while the window is built (on X; elsewhere nothing).
+    void changeModeAhead(AheadJobs &jobs);
     // Lets a later start bring this window to the front.
     void announceWindow(unsigned long window);
 

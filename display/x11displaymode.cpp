@@ -5,6 +5,7 @@
 #include "display/plan.h"
 #include "display/x11record.h"
 #include "display/x11screen.h"
+#include "platform/aheadjobs.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -51,7 +52,15 @@ X11DisplayMode::~X11DisplayMode()
     XCloseDisplay(m_dpy);
 }
 
-QRect X11DisplayMode::outputGeometry() const
+void X11DisplayMode::settle() const
+{
+    if (m_aheadJob) {
+        m_jobs->wait(m_aheadJob);
+        m_aheadJob = 0;
+    }
+}
+
+QRect X11DisplayMode::currentGeometry() const
 {
     if (const auto r = x11PrimaryGeometry(m_dpy))
         return QRect(r->x, r->y, r->width, r->height);
@@ -60,24 +69,59 @@ QRect X11DisplayMode::outputGeometry() const
     return QRect(0, 0, w, h);
 }
 
+QRect X11DisplayMode::outputGeometry() const
+{
+    settle();
+    return currentGeometry();
+}
+
 std::uint16_t X11DisplayMode::width() const
 {
-    return clamp16(outputGeometry().width());
+    settle();
+    return clamp16(m_aheadPending ? m_aheadFound.width() : currentGeometry().width());
 }
 
 std::uint16_t X11DisplayMode::height() const
 {
-    return clamp16(outputGeometry().height());
+    settle();
+    return clamp16(m_aheadPending ? m_aheadFound.height() : currentGeometry().height());
+}
+
+void X11DisplayMode::changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint16_t height)
+{
+    settle();
+    if (m_record || m_aheadPending)
+        return;
+    m_jobs = &jobs;
+    m_aheadPending = true;
+    m_aheadWidth = width;
+    m_aheadHeight = height;
+    m_aheadJob = jobs.post([this, width, height] {
+        m_aheadFound = currentGeometry();
+        change(width, height);
+    });
 }
 
 void X11DisplayMode::set_resolution(std::uint16_t width, std::uint16_t height)
 {
+    settle();
+    if (m_aheadPending) {
+        m_aheadPending = false;
+        if (width == m_aheadWidth && height == m_aheadHeight)
+            return; // made already
+        restore();
+    }
+    change(width, height);
+}
+
+void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
+{
     if (m_record) {
         if (width == m_savedWidth && height == m_savedHeight)
-            restore();
+            putBack();
         return; // one change a run: the record holds what it found
     }
-    const QRect before = outputGeometry();
+    const QRect before = currentGeometry();
     std::string refused;
     {
         X11Transaction t(m_dpy);
@@ -109,6 +153,13 @@ void X11DisplayMode::set_resolution(std::uint16_t width, std::uint16_t height)
 }
 
 void X11DisplayMode::restore()
+{
+    settle();
+    m_aheadPending = false;
+    putBack();
+}
+
+void X11DisplayMode::putBack()
 {
     if (!m_record)
         return;

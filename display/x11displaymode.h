@@ -8,6 +8,7 @@
 #include <optional>
 
 struct _XDisplay;
+class AheadJobs;
 
 // Changes the primary output's mode through XRandR on a connection of its own.
 // The change is planned, recorded on the server, given to the exit guardian
@@ -26,13 +27,35 @@ public:
     void set_resolution(std::uint16_t width, std::uint16_t height) override;
     QRect outputGeometry() const override;
 
+    // Makes the change to width × height on `jobs`, while the window is built,
+    // on this connection of its own, which nothing else uses until the change
+    // is done: every call below waits for it first. The mode is reported as
+    // found until set_resolution() asks for that change (or another, which
+    // puts this one back first). `jobs` must outlive this object.
+    void changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint16_t height);
+
     // Puts back what was changed, if anything is.
     void restore();
-    _XDisplay *display() const { return m_dpy; }
+    _XDisplay *display() const
+    {
+        settle();
+        return m_dpy;
+    }
 
 private:
     explicit X11DisplayMode(_XDisplay *dpy) : m_dpy(dpy) {}
+    // On whichever thread makes the change: neither waits for it.
+    void change(std::uint16_t width, std::uint16_t height);
+    void putBack();
+    QRect currentGeometry() const;
+    void settle() const;
+
     _XDisplay *m_dpy;
+    AheadJobs *m_jobs = nullptr;
+    mutable std::uint64_t m_aheadJob = 0;
+    bool m_aheadPending = false;
+    std::uint16_t m_aheadWidth = 0, m_aheadHeight = 0;
+    QRect m_aheadFound;
     std::optional<DisplayRecord> m_record;
     int m_savedWidth = 0, m_savedHeight = 0;
 };

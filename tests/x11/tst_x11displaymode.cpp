@@ -2,6 +2,7 @@
 // The XRandR display-mode layer against Xorg's dummy driver, checked through a
 // connection of the test's own and the xrandr tool.
 #include "display/x11displaymode.h"
+#include "platform/aheadjobs.h"
 #include "xsession.h"
 
 #include <QRegularExpression>
@@ -50,17 +51,24 @@ void TestX11DisplayMode::changesModeAndBack_data()
 {
     QTest::addColumn<QString>("startMode");
     QTest::addColumn<QString>("smallMode");
+    QTest::addColumn<bool>("ahead");
     // Both sizes exist at 60 and 75 Hz: the change must keep the refresh rate.
-    QTest::newRow("60 Hz") << "1280x1024"
-                           << "1024x768";
-    QTest::newRow("75 Hz") << "1280x1024_75"
-                           << "1024x768_75";
+    // Made ahead (as the program does while its window is built), the change
+    // is the same, and the mode found is reported until it is asked for.
+    for (bool ahead : {false, true}) {
+        const char *how = ahead ? ", made ahead" : "";
+        QTest::addRow("60 Hz%s", how) << "1280x1024"
+                                      << "1024x768" << ahead;
+        QTest::addRow("75 Hz%s", how) << "1280x1024_75"
+                                      << "1024x768_75" << ahead;
+    }
 }
 
 void TestX11DisplayMode::changesModeAndBack()
 {
     QFETCH(QString, startMode);
     QFETCH(QString, smallMode);
+    QFETCH(bool, ahead);
     START_X_SESSION(TestXServer::Kind::Dummy);
     const ScreenMode initial = probe.mode();
     QVERIFY2(initial.valid, qPrintable(server.log()));
@@ -73,8 +81,15 @@ void TestX11DisplayMode::changesModeAndBack()
     QVERIFY(!dpi.isEmpty());
 
     // One object for the change and the way back, as the program has.
+    AheadJobs jobs;
     auto display = X11DisplayMode::open(server.displayName().constData());
     QVERIFY(display);
+    if (ahead) {
+        display->changeAhead(jobs, 1024, 768);
+        QCOMPARE(display->width(), 1280);
+        QCOMPARE(display->height(), 1024);
+        QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    }
     QCOMPARE(display->width(), 1280);
     QCOMPARE(display->height(), 1024);
 
