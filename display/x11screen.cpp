@@ -319,12 +319,12 @@ bool x11IsXWayland(Display *dpy)
     int opcode = 0, event = 0, error = 0;
     if (XQueryExtension(dpy, "XWAYLAND", &opcode, &event, &error))
         return true;
-    // Older XWayland has no extension of its own; its outputs say what it is.
+    // Older XWayland has no extension of its own; it names every output
+    // XWAYLAND<n>, so the first says it (one round trip, where an X server
+    // with many outputs, Xorg's dummy driver has sixteen, would take one each).
     Resources res = resources(dpy);
-    for (int i = 0; res && i < res->noutput; ++i) {
-        OutputInfo out = outputInfo(dpy, res.get(), res->outputs[i]);
-        if (out && std::strncmp(out->name, "XWAYLAND", 8) == 0)
-            return true;
-    }
-    return false;
+    if (!res || res->noutput < 1)
+        return false;
+    OutputInfo out = outputInfo(dpy, res.get(), res->outputs[0]);
+    return out && std::strncmp(out->name, "XWAYLAND", 8) == 0;
 }
