@@ -7,11 +7,17 @@
 #include "processes.h"
 #include "xsession.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <csignal>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using Commands = QList<QStringList>;
 using Outputs = QMap<QString, QRect>;
@@ -74,6 +80,7 @@ private slots:
     void ignoredHangupStaysIgnored();
     void closedStandardStreams_data();
     void closedStandardStreams();
+    void silentXServerEndsOnSigterm();
     void xwaylandIsLeftAlone();
     void refusedChangeIsReportedAndNotRecorded();
 };
@@ -289,6 +296,44 @@ void TestX11TeacherDisplay::closedStandardStreams()
     QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
     QCOMPARE(app.endingSignal(), int(SIGTERM));
     QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11TeacherDisplay::silentXServerEndsOnSigterm()
+{
+    // An X server that takes the connection and never answers: the program's
+    // first connection, made before Qt starts, waits for it for ever.
+    const int number = freeDisplayNumber();
+    QDir().mkpath(QStringLiteral("/tmp/.X11-unix"));
+    const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+    ::unlink(path.constData());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    QVERIFY(listener >= 0);
+    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+    QVERIFY(::listen(listener, 8) == 0);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    pollfd waiting{listener, POLLIN, 0};
+    QVERIFY2(::poll(&waiting, 1, 10000) == 1, "the program never connected");
+    const int connection = ::accept(listener, nullptr, nullptr);
+    ::kill(pid_t(app.pid()), SIGTERM);
+    const bool ended = app.waitForExit(10000);
+    ::close(connection);
+    ::close(listener);
+    ::unlink(path.constData());
+    QVERIFY2(ended, "SIGTERM did not end it");
+    QCOMPARE(app.endingSignal(), SIGTERM);
+    QVERIFY2(app.output().contains(QRegularExpression(
+                 QStringLiteral("^voltlab: could not start: stuck until SIGTERM ended it"),
+                 QRegularExpression::MultilineOption)),
+             qPrintable(app.output()));
 }
 
 void TestX11TeacherDisplay::xwaylandIsLeftAlone()
