@@ -54,7 +54,9 @@ void TForm1::paint_st()
 {
     bench::paintBench(m_state, m_pics, m_osn, m_shema);
     m_bench.Img_osn->surfaceChanged();
-    m_bench.Img_shema->surfaceChanged();
+    // The schematic is the task's picture alone: where it is not white is
+    // found once for each.
+    m_bench.Img_shema->surfaceChanged(static_cast<int>(bench::schematicPicture(m_state)));
     m_bench.Img_vkl->showState(m_state.switch_on == 1);
 }
 

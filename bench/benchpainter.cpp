@@ -163,11 +163,13 @@ void paintBench(const BenchState &s, const PictureSet &pics, QImage &osn, QImage
     dot(*p, plusX + 1);
     p.reset();
 
-    const Picture schematic = s.task == 1   ? Picture::Img_sh1
-                              : s.task == 2 ? Picture::Img_sh2
-                                            : Picture::Img_sh3;
     std::optional<QPainter> ps;
-    drawPicture(shema, {0, 0}, pics, schematic, ps);
+    drawPicture(shema, {0, 0}, pics, schematicPicture(s), ps);
+}
+
+Picture schematicPicture(const BenchState &s)
+{
+    return s.task == 1 ? Picture::Img_sh1 : s.task == 2 ? Picture::Img_sh2 : Picture::Img_sh3;
 }
 
 } // namespace bench

@@ -22,6 +22,9 @@ QImage makeSurface(QSize logical, qreal devicePixelRatio);
 
 // Redraws the whole bench and the schematic from the switch, the keys and the task.
 void paintBench(const BenchState &s, const PictureSet &pics, QImage &osn, QImage &shema);
+// What paintBench draws on the schematic surface, alone on white: the task's
+// schematic.
+Picture schematicPicture(const BenchState &s);
 
 // Draws a picture of the set at its natural size with its top-left corner at
 // `at`, its clear pixels left out, as QPainter::drawImage would; on a surface of

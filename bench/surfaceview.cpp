@@ -19,13 +19,13 @@ SurfaceView::SurfaceView(const QImage *surface, bool whiteTransparent, QWidget *
     surfaceChanged();
 }
 
-void SurfaceView::surfaceChanged()
+void SurfaceView::surfaceChanged(int content)
 {
-    rebuild();
+    rebuild(content);
     update();
 }
 
-void SurfaceView::rebuild()
+void SurfaceView::rebuild(int content)
 {
     if (m_whiteTransparent) {
         if (m_scaled || m_surface->devicePixelRatio() != 1.0 ||
@@ -34,7 +34,17 @@ void SurfaceView::rebuild()
             makeSeeThroughCopy();
         } else {
             m_masked = QImage();
-            findDrawn();
+            // A fifth of a bench redraw when looked for each time.
+            const auto known =
+                std::find_if(m_drawnFor.begin(), m_drawnFor.end(),
+                             [content](const auto &named) { return named.first == content; });
+            if (content != kUnnamed && known != m_drawnFor.end()) {
+                m_drawn = known->second;
+            } else {
+                findDrawn();
+                if (content != kUnnamed)
+                    m_drawnFor.emplace_back(content, m_drawn);
+            }
         }
     }
 }

@@ -301,24 +301,30 @@ void TestBenchPicture::schematicSeeThrough()
     Window w;
     w.click("Button2");
     auto *view = w.get<SurfaceView>("Img_shema");
-    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QColor face = w.get("P3")->palette().color(QPalette::Window);
     QVERIFY(face != QColor(Qt::white));
-    // Every white pixel of the surface shows the panel, every other one itself.
-    const QImage &surface = w.form->shemaSurface();
-    QCOMPARE(shown.size(), surface.size());
-    int drawn = 0;
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x) {
-            const QRgb own = surface.pixel(x, y);
-            if ((own & 0xffffff) == white) {
-                QCOMPARE(shown.pixel(x, y), face.rgb());
-            } else {
-                ++drawn;
-                QCOMPARE(shown.pixel(x, y), own);
+    // Each task's schematic, and the first again: where it is not white is
+    // found once for each, and must be that task's.
+    for (const char *task : {"", "Button9", "Button10", "Button8"}) {
+        if (*task)
+            w.click(task);
+        const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // Every white pixel of the surface shows the panel, every other one itself.
+        const QImage &surface = w.form->shemaSurface();
+        QCOMPARE(shown.size(), surface.size());
+        int drawn = 0;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x) {
+                const QRgb own = surface.pixel(x, y);
+                if ((own & 0xffffff) == white) {
+                    QCOMPARE(shown.pixel(x, y), face.rgb());
+                } else {
+                    ++drawn;
+                    QCOMPARE(shown.pixel(x, y), own);
+                }
             }
-        }
-    QVERIFY(drawn > 200);
+        QVERIFY(drawn > 200);
+    }
 }
 
 // Shrunk to fit a small screen the view shows the see-through surface scaled,
