@@ -78,13 +78,14 @@ QRect X11DisplayMode::outputGeometry() const
 std::uint16_t X11DisplayMode::width() const
 {
     settle();
-    return clamp16(m_aheadPending ? m_aheadFound.width() : currentGeometry().width());
+    // Made ahead, the change keeps the size it found; refused, it is still there.
+    return clamp16(m_aheadPending && m_record ? m_savedWidth : currentGeometry().width());
 }
 
 std::uint16_t X11DisplayMode::height() const
 {
     settle();
-    return clamp16(m_aheadPending ? m_aheadFound.height() : currentGeometry().height());
+    return clamp16(m_aheadPending && m_record ? m_savedHeight : currentGeometry().height());
 }
 
 void X11DisplayMode::changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint16_t height)
@@ -96,10 +97,7 @@ void X11DisplayMode::changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint
     m_aheadPending = true;
     m_aheadWidth = width;
     m_aheadHeight = height;
-    m_aheadJob = jobs.post([this, width, height] {
-        m_aheadFound = currentGeometry();
-        change(width, height);
-    });
+    m_aheadJob = jobs.post([this, width, height] { change(width, height); });
 }
 
 void X11DisplayMode::set_resolution(std::uint16_t width, std::uint16_t height)

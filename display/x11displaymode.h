@@ -55,7 +55,6 @@ private:
     mutable std::uint64_t m_aheadJob = 0;
     bool m_aheadPending = false;
     std::uint16_t m_aheadWidth = 0, m_aheadHeight = 0;
-    QRect m_aheadFound;
     std::optional<DisplayRecord> m_record;
     int m_savedWidth = 0, m_savedHeight = 0;
 };

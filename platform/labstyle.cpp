@@ -62,7 +62,7 @@ void LabStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
     const bool fillMiddle = m_frameMiddle.isValid() && !middle.isEmpty() &&
                             painter->deviceTransform().type() <= QTransform::TxTranslate &&
                             painter->compositionMode() == QPainter::CompositionMode_SourceOver;
-    const QRegion edges = QRegion(frame).subtracted(middle);
+    const QRegion edges = fillMiddle ? QRegion(frame).subtracted(middle) : QRegion();
     for (int top = frame.top(); top <= frame.bottom(); top += kSingleThreadBandRows) {
         const QRect band(frame.left(), top, frame.width(), kSingleThreadBandRows);
         painter->save();
