@@ -54,6 +54,19 @@ void DamageLog::read(int ms)
     }
 }
 
+void DamageLog::readUntilQuiet(int quietMs, int atMostMs)
+{
+    QElapsedTimer all, quiet;
+    all.start();
+    quiet.start();
+    while (all.elapsed() < atMostMs && quiet.elapsed() < quietMs) {
+        const qsizetype seen = frames.size();
+        read(5);
+        if (frames.size() != seen)
+            quiet.restart();
+    }
+}
+
 unsigned long DamageLog::serverNow()
 {
     m_serverTime = 0;

@@ -27,6 +27,8 @@ public:
     bool isOpen() const { return m_damage != 0; }
     // Reads what has come in, waiting up to `ms` for the first event.
     void read(int ms);
+    // Reads until nothing has come in for `quietMs`, or `atMostMs` have passed.
+    void readUntilQuiet(int quietMs = 500, int atMostMs = 10000);
     // The server's time now: it stamps a change of a property of ours.
     unsigned long serverNow();
 

@@ -252,15 +252,7 @@ void TestX11Sweep::theWaitSleeps()
     // from the replayed input: a sweep run from inside Qt's delivery of
     // posted events must sleep as well.
     QCOMPARE(runTool(QStringLiteral("xdotool"), twoClicks(app.at(form::kSwitch)), env), 0);
-    QElapsedTimer all, quiet;
-    all.start();
-    quiet.start();
-    while (all.elapsed() < 10000 && quiet.elapsed() < 500) {
-        const qsizetype before = log.frames.size();
-        log.read(5);
-        if (log.frames.size() != before)
-            quiet.restart();
-    }
+    log.readUntilQuiet();
     ::kill(pid_t(perf.processId()), SIGINT);
     QVERIFY(perf.waitForFinished(10000));
     const QList<Frame> frames = needleFrames(log.frames);
@@ -312,15 +304,7 @@ void TestX11Sweep::aSweepWakesNoDrawingThread()
     DamageLog log(m_server->displayName(), app.window());
     QVERIFY(log.isOpen());
     QVERIFY(app.click(form::kSwitch));
-    QElapsedTimer all, quiet;
-    all.start();
-    quiet.start();
-    while (all.elapsed() < 10000 && quiet.elapsed() < 500) {
-        const qsizetype seen = log.frames.size();
-        log.read(5);
-        if (log.frames.size() != seen)
-            quiet.restart();
-    }
+    log.readUntilQuiet();
     QVERIFY2(needleFrames(log.frames).size() == 52, "not one whole rise");
     const QMap<QString, long> after = threadWakeUps(app.pid());
     for (const QString &id : std::as_const(drawing)) {
