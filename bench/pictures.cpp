@@ -265,15 +265,16 @@ std::vector<OpaqueRun> findOpaqueRuns(const QImage &picture)
     const QList<QRgb> colours = picture.colorTable();
     for (qsizetype i = 0; i < colours.size() && i < 256; ++i)
         opaque[size_t(i)] = qAlpha(colours[i]) == 255;
-    for (int y = 0; y < picture.height(); ++y) {
+    const int width = picture.width(), height = picture.height();
+    for (int y = 0; y < height; ++y) {
         const uchar *line = picture.constScanLine(y);
-        for (int x = 0; x < picture.width();) {
+        for (int x = 0; x < width;) {
             if (!opaque[line[x]]) {
                 ++x;
                 continue;
             }
             const int start = x;
-            while (x < picture.width() && opaque[line[x]])
+            while (x < width && opaque[line[x]])
                 ++x;
             runs.push_back({std::uint16_t(y), std::uint16_t(start), std::uint16_t(x - start)});
         }
@@ -329,6 +330,8 @@ QImage decodeFile(const QString &path, QString *why)
 struct PictureSet::Decoded {
     QImage image;
     QString why;
+    // A palette picture's opaque runs, found where it was decoded.
+    std::optional<std::vector<OpaqueRun>> runs;
 };
 
 struct PictureSet::AheadFile {
@@ -358,7 +361,11 @@ void PictureSet::askAhead(bool sharpCopies)
     for (const QString &path : paths) {
         auto result = std::make_shared<Decoded>();
         const auto ticket =
-            m_jobs->post([path, result] { result->image = decodeFile(path, &result->why); });
+            m_jobs->post([path, result] {
+                result->image = decodeFile(path, &result->why);
+                if (result->image.format() == QImage::Format_Indexed8)
+                    result->runs = findOpaqueRuns(result->image);
+            });
         m_ahead.push_back({path, ticket, std::move(result)});
     }
 }
@@ -382,8 +389,10 @@ void PictureSet::setRatio(qreal ratio)
     m_withSharp = sharp;
 }
 
-QImage PictureSet::read(const QString &path, QString *why) const
+QImage PictureSet::read(const QString &path, QString *why,
+                        std::optional<std::vector<OpaqueRun>> *runs) const
 {
+    runs->reset();
     const auto ahead = std::find_if(m_ahead.begin(), m_ahead.end(),
                                     [&](const AheadFile &f) { return f.path == path; });
     if (ahead == m_ahead.end())
@@ -392,6 +401,7 @@ QImage PictureSet::read(const QString &path, QString *why) const
     const std::shared_ptr<Decoded> done = std::move(ahead->result);
     m_ahead.erase(ahead);
     *why = done->why;
+    *runs = std::move(done->runs);
     return done->image;
 }
 
@@ -404,14 +414,16 @@ bool PictureSet::decode(int i, QString *error) const
     };
     QString why;
     if (m_images[size_t(i)].isNull()) {
-        QImage image = read(m_folder + QLatin1Char('/') + fileName(p), &why);
+        std::optional<std::vector<OpaqueRun>> runs;
+        QImage image = read(m_folder + QLatin1Char('/') + fileName(p), &why, &runs);
         if (image.isNull())
             return fail(QLatin1String(name(p)), why);
-        m_runs[size_t(i)].reset();
+        m_runs[size_t(i)] = std::move(runs);
         m_images[size_t(i)] = image;
     }
     if (m_withSharp && m_sharp[size_t(i)].isNull()) {
-        QImage image = read(m_folder + QLatin1Char('/') + sharpFileName(p), &why);
+        std::optional<std::vector<OpaqueRun>> runs;
+        QImage image = read(m_folder + QLatin1Char('/') + sharpFileName(p), &why, &runs);
         const QSize logical = m_images[size_t(i)].size();
         if (!image.isNull() && image.size() != logical * 2)
             why = QStringLiteral("%1×%2, not twice %3×%4")
@@ -422,7 +434,7 @@ bool PictureSet::decode(int i, QString *error) const
         if (image.isNull() || image.size() != logical * 2)
             return fail(sharpFileName(p), why);
         image.setDevicePixelRatio(2.0);
-        m_sharpRuns[size_t(i)].reset();
+        m_sharpRuns[size_t(i)] = std::move(runs);
         m_sharp[size_t(i)] = image;
     }
     return true;

@@ -89,8 +89,8 @@ public:
         return ratio > 1.0 && !sharp(p).isNull() ? sharp(p) : get(p);
     }
     // The opaque runs of a palette picture (of its sharp copy when `sharpCopy`),
-    // in its own pixels, found when first asked for (only the bench's pictures
-    // ever are).
+    // in its own pixels: found with the picture where it was decoded ahead, or
+    // when first asked for.
     const std::vector<OpaqueRun> &opaqueRuns(Picture p, bool sharpCopy = false) const;
 
     static const char *name(Picture p);
@@ -101,7 +101,9 @@ public:
 
 private:
     bool decode(int i, QString *error) const;
-    QImage read(const QString &path, QString *why) const;
+    // A picture decoded ahead comes with its opaque runs when it has them.
+    QImage read(const QString &path, QString *why,
+                std::optional<std::vector<OpaqueRun>> *runs) const;
     void askAhead(bool sharpCopies);
 
     QString m_folder = QStringLiteral(":/pictures");
