@@ -330,8 +330,6 @@ QImage decodeFile(const QString &path, QString *why)
 struct PictureSet::Decoded {
     QImage image;
     QString why;
-    // A palette picture's opaque runs, found where it was decoded.
-    std::optional<std::vector<OpaqueRun>> runs;
 };
 
 struct PictureSet::AheadFile {
@@ -361,11 +359,7 @@ void PictureSet::askAhead(bool sharpCopies)
     for (const QString &path : paths) {
         auto result = std::make_shared<Decoded>();
         const auto ticket =
-            m_jobs->post([path, result] {
-                result->image = decodeFile(path, &result->why);
-                if (result->image.format() == QImage::Format_Indexed8)
-                    result->runs = findOpaqueRuns(result->image);
-            });
+            m_jobs->post([path, result] { result->image = decodeFile(path, &result->why); });
         m_ahead.push_back({path, ticket, std::move(result)});
     }
 }
@@ -389,10 +383,8 @@ void PictureSet::setRatio(qreal ratio)
     m_withSharp = sharp;
 }
 
-QImage PictureSet::read(const QString &path, QString *why,
-                        std::optional<std::vector<OpaqueRun>> *runs) const
+QImage PictureSet::read(const QString &path, QString *why) const
 {
-    runs->reset();
     const auto ahead = std::find_if(m_ahead.begin(), m_ahead.end(),
                                     [&](const AheadFile &f) { return f.path == path; });
     if (ahead == m_ahead.end())
@@ -401,7 +393,6 @@ QImage PictureSet::read(const QString &path, QString *why,
     const std::shared_ptr<Decoded> done = std::move(ahead->result);
     m_ahead.erase(ahead);
     *why = done->why;
-    *runs = std::move(done->runs);
     return done->image;
 }
 
@@ -414,16 +405,14 @@ bool PictureSet::decode(int i, QString *error) const
     };
     QString why;
     if (m_images[size_t(i)].isNull()) {
-        std::optional<std::vector<OpaqueRun>> runs;
-        QImage image = read(m_folder + QLatin1Char('/') + fileName(p), &why, &runs);
+        QImage image = read(m_folder + QLatin1Char('/') + fileName(p), &why);
         if (image.isNull())
             return fail(QLatin1String(name(p)), why);
-        m_runs[size_t(i)] = std::move(runs);
+        m_runs[size_t(i)].reset();
         m_images[size_t(i)] = image;
     }
     if (m_withSharp && m_sharp[size_t(i)].isNull()) {
-        std::optional<std::vector<OpaqueRun>> runs;
-        QImage image = read(m_folder + QLatin1Char('/') + sharpFileName(p), &why, &runs);
+        QImage image = read(m_folder + QLatin1Char('/') + sharpFileName(p), &why);
         const QSize logical = m_images[size_t(i)].size();
         if (!image.isNull() && image.size() != logical * 2)
             why = QStringLiteral("%1×%2, not twice %3×%4")
@@ -434,7 +423,7 @@ bool PictureSet::decode(int i, QString *error) const
         if (image.isNull() || image.size() != logical * 2)
             return fail(sharpFileName(p), why);
         image.setDevicePixelRatio(2.0);
-        m_sharpRuns[size_t(i)] = std::move(runs);
+        m_sharpRuns[size_t(i)].reset();
         m_sharp[size_t(i)] = image;
     }
     return true;

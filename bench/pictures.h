@@ -89,8 +89,8 @@ public:
         return ratio > 1.0 && !sharp(p).isNull() ? sharp(p) : get(p);
     }
     // The opaque runs of a palette picture (of its sharp copy when `sharpCopy`),
-    // in its own pixels: found with the picture where it was decoded ahead, or
-    // when first asked for.
+    // in its own pixels, found when first asked for (only the bench's pictures
+    // ever are).
     const std::vector<OpaqueRun> &opaqueRuns(Picture p, bool sharpCopy = false) const;
 
     static const char *name(Picture p);
@@ -101,9 +101,7 @@ public:
 
 private:
     bool decode(int i, QString *error) const;
-    // A picture decoded ahead comes with its opaque runs when it has them.
-    QImage read(const QString &path, QString *why,
-                std::optional<std::vector<OpaqueRun>> *runs) const;
+    QImage read(const QString &path, QString *why) const;
     void askAhead(bool sharpCopies);
 
     QString m_folder = QStringLiteral(":/pictures");

@@ -402,15 +402,6 @@ void TestPictures::decodedAheadAsDecodedHere()
         QCOMPARE(ahead.get(p), here.get(p));
         QCOMPARE(ahead.sharp(p), here.sharp(p));
         QCOMPARE(ahead.sharp(p).isNull(), ratio == 1.0 || here.get(p).isNull());
-        // The runs found with a picture decoded ahead are its own.
-        const auto runs = [](const std::vector<OpaqueRun> &found) {
-            QList<quint64> out;
-            for (const OpaqueRun &r : found)
-                out << (quint64(r.y) << 32 | quint64(r.x) << 16 | r.length);
-            return out;
-        };
-        QCOMPARE(runs(ahead.opaqueRuns(p)), runs(findOpaqueRuns(here.get(p))));
-        QCOMPARE(runs(ahead.opaqueRuns(p, true)), runs(findOpaqueRuns(here.sharp(p))));
     }
 }
 
