@@ -76,6 +76,10 @@ void buildTitleScreen(QWidget *P1, const PictureSet &pics)
     auto *g = new QGroupBox(P1);
     g->setObjectName(QStringLiteral("GroupBox2"));
     g->setGeometry(8, 104, 977, 385);
+    // Untitled, but Fusion measures its title all the same, in the box's own
+    // font: in the navigation row's, which the first paint loads anyway, the
+    // window is shown without loading the form's 11 px font first.
+    g->setFont(programFont(16));
 
     auto *shape = new Shape(g);
     shape->setObjectName(QStringLiteral("Shape1"));
