@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -238,14 +239,35 @@ QImage decodeGif(const QByteArray &bytes, QString *error)
     image.setColorTable(palette.colours);
     if (background >= 0)
         image.fill(uint(background));
+    // The indices are copied row by row and OR-ed together on the way: in a
+    // palette of 2^n entries, as a GIF's always is, no bit above them means
+    // every index has a colour. Only otherwise is each one looked up.
+    const int width = x1 - x0;
+    std::uint64_t seen = 0;
+    for (int sy = y0; sy < y1 && width > 0; ++sy) {
+        const GifByteType *raster =
+            frame.RasterBits + qsizetype(sy - desc.Top) * desc.Width + (x0 - desc.Left);
+        std::memcpy(image.scanLine(sy) + x0, raster, size_t(width));
+        int i = 0;
+        for (; i + 8 <= width; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, raster + i, sizeof word);
+            seen |= word;
+        }
+        for (; i < width; ++i)
+            seen |= raster[i];
+    }
+    seen |= seen >> 32;
+    seen |= seen >> 16;
+    seen |= seen >> 8;
+    const int colours = std::min(map->ColorCount, 256);
+    const bool powerOfTwo = colours > 0 && (colours & (colours - 1)) == 0;
     bool bad = false;
-    for (int sy = y0; sy < y1; ++sy) {
-        uchar *line = image.scanLine(sy);
-        const GifByteType *raster = frame.RasterBits + qsizetype(sy - desc.Top) * desc.Width;
-        for (int sx = x0; sx < x1; ++sx) {
-            const GifByteType index = raster[sx - desc.Left];
-            bad |= !palette.valid[index];
-            line[sx] = index;
+    if (!powerOfTwo || (unsigned(seen & 0xff) & ~unsigned(colours - 1)) != 0) {
+        for (int sy = y0; sy < y1; ++sy) {
+            const uchar *line = image.constScanLine(sy);
+            for (int sx = x0; sx < x1; ++sx)
+                bad |= !palette.valid[line[sx]];
         }
     }
     if (bad) {

@@ -87,6 +87,8 @@ private slots:
     void gifsAgreeWithQtsReader();
     void gifFrameSmallerThanThePicture_data();
     void gifFrameSmallerThanThePicture();
+    void gifIndicesPastThePalette_data();
+    void gifIndicesPastThePalette();
     void opaqueRunsOfAPalettePicture();
     void brokenPictureIsNamed_data();
     void brokenPictureIsNamed();
@@ -289,6 +291,57 @@ void TestPictures::gifFrameSmallerThanThePicture()
             else
                 QCOMPARE(c, uncovered);
         }
+}
+
+void TestPictures::gifIndicesPastThePalette_data()
+{
+    QTest::addColumn<int>("transparent");
+    QTest::addColumn<QList<int>>("past"); // positions given index 9 or 10
+    QTest::addColumn<bool>("decodes");
+    QTest::newRow("all within") << -1 << QList<int>{} << true;
+    QTest::newRow("one past, in a word") << -1 << QList<int>{3} << false;
+    QTest::newRow("one past, in a row's tail") << -1 << QList<int>{20} << false;
+    QTest::newRow("clear index past it") << 9 << QList<int>{3, 20} << true;
+    QTest::newRow("clear and another past it") << 9 << QList<int>{3, -20} << false;
+}
+
+// A palette of four colours coded with eight bits, so that indices past it
+// can be written: those are damage, unless it is the clear one.
+void TestPictures::gifIndicesPastThePalette()
+{
+    QFETCH(int, transparent);
+    QFETCH(QList<int>, past);
+    QFETCH(bool, decodes);
+    const QSize size(11, 2);
+    QList<int> pixels;
+    for (int i = 0; i < size.width() * size.height(); ++i)
+        pixels.append(i % 4);
+    for (const int p : past)
+        pixels[std::abs(p)] = p < 0 ? 10 : 9;
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours.append(qRgb(40 * i % 256, 255 - i, 3));
+    QByteArray bytes = writeGif(size, QRect({0, 0}, size), colours, pixels, transparent);
+    // The screen's table cut to its first four entries.
+    constexpr int kPacked = 10, kTable = 13;
+    QVERIFY(bytes.size() > kTable + 768 && (uchar(bytes[kPacked]) & 0x87) == 0x87);
+    bytes[kPacked] = char((bytes[kPacked] & ~0x07) | 0x01);
+    bytes.remove(kTable + 4 * 3, 768 - 4 * 3);
+    QString error;
+    const QImage img = decodeGif(bytes, &error);
+    if (!decodes) {
+        QVERIFY(img.isNull());
+        QCOMPARE(error, QStringLiteral("GIF: colour index out of range"));
+        return;
+    }
+    QVERIFY2(!img.isNull(), qPrintable(error));
+    for (int i = 0; i < pixels.size(); ++i) {
+        const QRgb c = img.pixel(i % size.width(), i / size.width());
+        if (pixels[i] == transparent)
+            QCOMPARE(qAlpha(c), 0);
+        else
+            QCOMPARE(c, colours[pixels[i]]);
+    }
 }
 
 void TestPictures::opaqueRunsOfAPalettePicture()
