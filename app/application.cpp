@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 void applyLook()
 {
@@ -50,8 +51,10 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     QThread::currentThread();
     // The font configuration and the pictures are read ahead while the
     // display and Qt start.
+    FontConfiguration fonts;
     AheadJobs ahead;
-    const AheadJobs::Ticket fontConfiguration = ahead.post(readFontConfiguration);
+    const AheadJobs::Ticket fontConfiguration =
+        ahead.post([&fonts] { fonts = loadFontConfiguration(); });
     PictureSet pictures;
     pictures.decodeAhead(ahead, {Picture::Image1, Picture::Image2});
     // The scale that makes the window fit must be set before the GUI starts.
@@ -70,6 +73,7 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     // Lets Wayland docks match the window to its desktop entry.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.voltlab.Voltlab"));
     ahead.wait(fontConfiguration);
+    useFontConfiguration(std::move(fonts));
     applyLook();
 
     // On a screen of device pixel ratio 2 the pictures' sharp copies are shown.

@@ -16,29 +16,27 @@ bool hasCacheDir(FcConfig *config)
 }
 } // namespace
 
-FcConfig *loadFontConfiguration()
+void FontConfigurationRelease::operator()(FcConfig *config) const
+{
+    FcConfigDestroy(config);
+}
+
+FontConfiguration loadFontConfiguration()
 {
     // FcInit reads the configuration, then every template in fontconfig's
     // conf.avail too (some sixty files, more than a third of its start), only
     // so that fc-conflist can describe them: they choose and draw no font.
-    FcConfig *config = FcConfigCreate();
-    if (!config)
-        return nullptr;
-    if (FcConfigParseAndLoad(config, nullptr, FcTrue) && hasCacheDir(config) &&
-        FcConfigBuildFonts(config))
+    FontConfiguration config(FcConfigCreate());
+    if (config && FcConfigParseAndLoad(config.get(), nullptr, FcTrue) &&
+        hasCacheDir(config.get()) && FcConfigBuildFonts(config.get()))
         return config;
-    FcConfigDestroy(config);
     return nullptr;
 }
 
-void readFontConfiguration()
+void useFontConfiguration(FontConfiguration config)
 {
-    if (FcConfig *config = loadFontConfiguration()) {
-        const bool made = FcConfigSetCurrent(config);
-        // The current configuration holds a reference of its own.
-        FcConfigDestroy(config);
-        if (made)
-            return;
-    }
+    // The current configuration takes a reference of its own.
+    if (config && FcConfigSetCurrent(config.get()))
+        return;
     FcInit();
 }

@@ -9,15 +9,10 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <memory>
+#include <utility>
 
 namespace
 {
-struct ConfigFree {
-    void operator()(FcConfig *c) const { FcConfigDestroy(c); }
-};
-using Config = std::unique_ptr<FcConfig, ConfigFree>;
-
 QStringList strings(FcStrList *list)
 {
     QStringList out;
@@ -93,9 +88,9 @@ private slots:
 
 void TestFontPreload::sameAsFcInitLessTheTemplates()
 {
-    const Config ours(loadFontConfiguration());
+    const FontConfiguration ours = loadFontConfiguration();
     QVERIFY(ours);
-    const Config theirs(FcInitLoadConfigAndFonts());
+    const FontConfiguration theirs(FcInitLoadConfigAndFonts());
     QVERIFY(theirs);
 
     QCOMPARE(strings(FcConfigGetConfigFiles(ours.get())),
@@ -119,10 +114,13 @@ void TestFontPreload::sameAsFcInitLessTheTemplates()
 
 void TestFontPreload::madeCurrent()
 {
-    readFontConfiguration();
-    const Config reference(FcInitLoadConfigAndFonts());
+    FontConfiguration ours = loadFontConfiguration();
+    QVERIFY(ours);
+    FcConfig *const made = ours.get();
+    useFontConfiguration(std::move(ours));
     FcConfig *current = FcConfigGetCurrent();
-    QVERIFY(current);
+    QCOMPARE(current, made);
+    const FontConfiguration reference(FcInitLoadConfigAndFonts());
     QCOMPARE(strings(FcConfigGetConfigFiles(current)),
              strings(FcConfigGetConfigFiles(reference.get())));
     QCOMPARE(matched(current, kPatterns[0]), matched(reference.get(), kPatterns[0]));
@@ -151,7 +149,7 @@ void TestFontPreload::fallbacksLeftToFcInit()
     }
     const QByteArray before = qgetenv("FONTCONFIG_FILE");
     qputenv("FONTCONFIG_FILE", path.toLocal8Bit());
-    const Config ours(loadFontConfiguration());
+    const FontConfiguration ours = loadFontConfiguration();
     if (before.isEmpty())
         qunsetenv("FONTCONFIG_FILE");
     else
