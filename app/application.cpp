@@ -49,14 +49,11 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     // Qt takes the first thread that uses it for its main thread: this one,
     // before the thread below reads files through Qt.
     QThread::currentThread();
-    // The font configuration and the pictures are read ahead while the
-    // display and Qt start.
+    // The font configuration is read ahead while the display and Qt start.
     FontConfiguration fonts;
     AheadJobs ahead;
     const AheadJobs::Ticket fontConfiguration =
         ahead.post([&fonts] { fonts = loadFontConfiguration(); });
-    PictureSet pictures;
-    pictures.decodeAhead(ahead, {Picture::Image1, Picture::Image2});
     // The scale that makes the window fit must be set before the GUI starts.
     DisplaySession session(argc, argv);
     if (session.anotherCopyRaised())
@@ -76,10 +73,9 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     useFontConfiguration(std::move(fonts));
     applyLook();
 
-    // On a screen of device pixel ratio 2 the pictures' sharp copies are shown.
-    pictures.setRatio(app.devicePixelRatio());
+    PictureSet pictures;
     QString error;
-    if (!pictures.loadFirst(&error, {Picture::Image1, Picture::Image2})) {
+    if (!pictures.load(&error)) {
         showError(nullptr, error);
         return 1;
     }

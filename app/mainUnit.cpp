@@ -7,7 +7,6 @@
 #include "display/displaymode.h"
 #include "platform/calculator.h"
 #include "platform/fonts.h"
-#include "platform/messages.h"
 #include "platform/qtdrawing.h"
 #include "screens/screens.h"
 
@@ -100,10 +99,6 @@ void TForm1::completeStartup()
     if (m_ready)
         return;
     m_ready = true;
-    // A picture that cannot be read ends the program as at start-up; the
-    // screens are still built, so nothing is left half made.
-    QString error;
-    const bool picturesRead = m_pics.loadRemaining(&error);
     setWindowIcon(QIcon(QPixmap::fromImage(readPng(QStringLiteral(":/pictures/voltlab.png")))));
     buildProcedureScreen(P2, m_pics);
     // The bench surfaces are made on first use, the first drawing just below.
@@ -121,10 +116,6 @@ void TForm1::completeStartup()
     m_answers.Lbl_prav->clear();
     paint_st();
     reostat();
-    if (!picturesRead) {
-        showError(this, error);
-        QCoreApplication::exit(1);
-    }
 }
 
 TForm1::~TForm1()

@@ -1,56 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The built-in pictures: each decodes to its size and transparency, and the
-// decoders turn damaged bytes into an error rather than a crash.
+// The built-in pictures: each is drawn at its size and transparency, pixel for
+// pixel as Qt's own readers read its artwork, made on the program's bytes
+// without a copy; damaged bytes are refused with the picture named.
+#include "assets/builtinpictures.h"
 #include "bench/pictures.h"
-#include "platform/aheadjobs.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
 
-#include <gif_lib.h>
-
 namespace
 {
-QByteArray bytesOf(Picture p)
-{
-    QFile f(PictureSet::resourcePath(p));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
-// Writes the whole set into dir with one picture cut in half, or left out.
-bool writeSetWithBroken(const QString &dir, Picture broken, bool missing)
-{
-    for (int i = 0; i < kPictureCount; ++i) {
-        const auto p = static_cast<Picture>(i);
-        if (p == broken && missing)
-            continue;
-        QByteArray bytes = bytesOf(p);
-        if (p == broken)
-            bytes.truncate(bytes.size() / 2);
-        QFile out(QDir(dir).filePath(PictureSet::fileName(p)));
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-            return false;
-    }
-    return true;
-}
-
-bool isJpegName(Picture p)
-{
-    return PictureSet::resourcePath(p).endsWith(QLatin1String(".jpg"));
-}
-
-QImage decode(Picture p, const QByteArray &bytes, QString *error)
-{
-    return isJpegName(p) ? decodeJpeg(bytes, error) : decodeGif(bytes, error);
-}
-
 int transparentPixels(const QImage &img)
 {
     int n = 0;
@@ -72,6 +34,30 @@ bool isDark(QRgb c)
 {
     return qAlpha(c) == 255 && qGray(c) < 110;
 }
+
+bool inBuiltInBytes(const QImage &img)
+{
+    const QByteArrayView all = builtInPictures();
+    const auto *first = reinterpret_cast<const uchar *>(all.data());
+    return img.constBits() >= first && img.constBits() + img.sizeInBytes() <= first + all.size();
+}
+
+// Where scripts/bake-pictures' entry `index` keeps its numbers.
+constexpr qsizetype kEntries = 12, kEntrySize = 20;
+
+void putLe32(QByteArray &bytes, qsizetype at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char(v >> (8 * i));
+}
+
+quint32 le32(const QByteArray &bytes, qsizetype at)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= quint32(uchar(bytes[at + i])) << (8 * i);
+    return v;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Picture)
@@ -82,26 +68,17 @@ class TestPictures : public QObject
 private slots:
     void sizesAndTransparency_data();
     void sizesAndTransparency();
-    void wholeSetLoads();
-    void gifsAgreeWithQtsReader_data();
-    void gifsAgreeWithQtsReader();
-    void gifFrameSmallerThanThePicture_data();
-    void gifFrameSmallerThanThePicture();
-    void gifIndicesPastThePalette_data();
-    void gifIndicesPastThePalette();
+    void asQtReadsTheArtwork_data();
+    void asQtReadsTheArtwork();
+    void madeOnTheBuiltInBytes();
     void opaqueRunsOfAPalettePicture();
-    void brokenPictureIsNamed_data();
-    void brokenPictureIsNamed();
-    void laterPicturesDecodeWhenAskedFor();
-    void decodedAheadAsDecodedHere_data();
-    void decodedAheadAsDecodedHere();
+    void damagedBytesAreRefused_data();
+    void damagedBytesAreRefused();
+    void corruptedBytesNeverCrash_data();
+    void corruptedBytesNeverCrash();
     void meterScaleMarks();
     void needleIsTaperedAndCentred();
     void plugTopLeftIsThePlug();
-    void damagedBytesGiveAnError_data();
-    void damagedBytesGiveAnError();
-    void corruptedBytesNeverCrash_data();
-    void corruptedBytesNeverCrash();
 };
 
 void TestPictures::sizesAndTransparency_data()
@@ -130,56 +107,54 @@ void TestPictures::sizesAndTransparency()
     QFETCH(Picture, picture);
     QFETCH(QSize, size);
     QFETCH(bool, transparent);
-    const QByteArray bytes = bytesOf(picture);
-    QVERIFY(!bytes.isEmpty());
-    QString error;
-    const QImage img = decode(picture, bytes, &error);
-    QVERIFY2(!img.isNull(), qPrintable(error));
+    const QImage &img = testSet().get(picture);
+    const QImage &sharp = testSet().sharp(picture);
     QCOMPARE(img.size(), size);
-    const int clear = transparentPixels(img);
-    if (transparent) {
-        QVERIFY(clear > 0);
-        QVERIFY(clear < size.width() * size.height());
-    } else {
-        QCOMPARE(clear, 0);
-    }
-    // Binary transparency: no half-transparent fringe.
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const int a = qAlpha(img.pixel(x, y));
-            QVERIFY(a == 0 || a == 255);
+    QCOMPARE(img.format(), transparent || picture == Picture::Img_l0 ? QImage::Format_Indexed8
+                                                                     : QImage::Format_RGB32);
+    QCOMPARE(sharp.size(), size * 2);
+    QCOMPARE(sharp.format(), img.format());
+    QCOMPARE(sharp.devicePixelRatio(), 2.0);
+    QCOMPARE(&testSet().forRatio(picture, 1.0), &img);
+    QCOMPARE(&testSet().forRatio(picture, 2.0), &sharp);
+    for (const QImage *i : {&img, &sharp}) {
+        const int clear = transparentPixels(*i);
+        if (transparent) {
+            QVERIFY(clear > 0);
+            QVERIFY(clear < i->width() * i->height());
+        } else {
+            QCOMPARE(clear, 0);
         }
+        // Binary transparency: no half-transparent fringe.
+        for (int y = 0; y < i->height(); ++y)
+            for (int x = 0; x < i->width(); ++x) {
+                const int a = qAlpha(i->pixel(x, y));
+                QVERIFY(a == 0 || a == 255);
+            }
+    }
 }
 
-void TestPictures::wholeSetLoads()
-{
-    PictureSet set;
-    QString error;
-    QVERIFY2(set.load(&error), qPrintable(error));
-    for (int i = 0; i < kPictureCount; ++i)
-        QVERIFY(!set.get(static_cast<Picture>(i)).isNull());
-}
-
-void TestPictures::gifsAgreeWithQtsReader_data()
+void TestPictures::asQtReadsTheArtwork_data()
 {
     QTest::addColumn<Picture>("picture");
-    for (int i = 0; i < kPictureCount; ++i)
-        if (!isJpegName(static_cast<Picture>(i)))
-            QTest::newRow(PictureSet::name(static_cast<Picture>(i))) << static_cast<Picture>(i);
+    QTest::addColumn<bool>("sharp");
+    for (int i = 0; i < kPictureCount; ++i) {
+        const auto p = static_cast<Picture>(i);
+        QTest::newRow(qPrintable(PictureSet::fileName(p))) << p << false;
+        QTest::newRow(qPrintable(PictureSet::sharpFileName(p))) << p << true;
+    }
 }
 
-// Qt's own GIF reader is the second opinion on every pixel; the set keeps the
-// palette indices, one byte a pixel, with the clear entry the only clear one.
-void TestPictures::gifsAgreeWithQtsReader()
+// Qt's own GIF and JPEG readers are the second opinion on every pixel of
+// what the build decoded: the colour of each opaque one, and which are clear.
+void TestPictures::asQtReadsTheArtwork()
 {
     QFETCH(Picture, picture);
-    const QByteArray bytes = bytesOf(picture);
-    QString error;
-    const QImage mine = decodeGif(bytes, &error);
-    QVERIFY2(!mine.isNull(), qPrintable(error));
-    QCOMPARE(mine.format(), QImage::Format_Indexed8);
-    QImage qt;
-    QVERIFY(qt.loadFromData(bytes, "GIF"));
+    QFETCH(bool, sharp);
+    const QString file = sharp ? PictureSet::sharpFileName(picture) : PictureSet::fileName(picture);
+    const QImage qt(QDir(QStringLiteral(VOLTLAB_ASSETS_DIR)).filePath(file));
+    QVERIFY2(!qt.isNull(), qPrintable(file));
+    const QImage &mine = sharp ? testSet().sharp(picture) : testSet().get(picture);
     QCOMPARE(mine.size(), qt.size());
     for (int y = 0; y < mine.height(); ++y)
         for (int x = 0; x < mine.width(); ++x) {
@@ -194,154 +169,22 @@ void TestPictures::gifsAgreeWithQtsReader()
         }
 }
 
-namespace
+// Nothing is copied: every image, and what drawing asks of it, reads the
+// program's own bytes, which take memory only as they are read.
+void TestPictures::madeOnTheBuiltInBytes()
 {
-// A one-frame GIF89a of a screen of `screen` with the frame `frame`, its pixels
-// given row by row, its palette `colours`, and a transparent index or -1.
-QByteArray writeGif(QSize screen, QRect frame, const QList<QRgb> &colours, const QList<int> &pixels,
-                    int transparent)
-{
-    QByteArray out;
-    int code = 0;
-    GifFileType *gif = EGifOpen(
-        &out,
-        [](GifFileType *g, const GifByteType *data, int n) {
-            static_cast<QByteArray *>(g->UserData)->append(reinterpret_cast<const char *>(data), n);
-            return n;
-        },
-        &code);
-    if (!gif)
-        return {};
-    EGifSetGifVersion(gif, true);
-    int bits = 1;
-    while ((1 << bits) < colours.size())
-        ++bits;
-    ColorMapObject *map = GifMakeMapObject(1 << bits, nullptr);
-    for (int i = 0; i < map->ColorCount; ++i) {
-        const QRgb c = i < colours.size() ? colours[i] : qRgb(0, 0, 0);
-        map->Colors[i] = {GifByteType(qRed(c)), GifByteType(qGreen(c)), GifByteType(qBlue(c))};
-    }
-    bool ok = EGifPutScreenDesc(gif, screen.width(), screen.height(), bits, 0, map) == GIF_OK;
-    GraphicsControlBlock gcb{};
-    gcb.TransparentColor = transparent < 0 ? NO_TRANSPARENT_COLOR : transparent;
-    GifByteType ext[4];
-    EGifGCBToExtension(&gcb, ext);
-    ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, ext) == GIF_OK;
-    ok = ok && EGifPutImageDesc(gif, frame.x(), frame.y(), frame.width(), frame.height(), false,
-                                nullptr) == GIF_OK;
-    for (int y = 0; ok && y < frame.height(); ++y) {
-        QList<GifPixelType> row;
-        for (int x = 0; x < frame.width(); ++x)
-            row.append(GifPixelType(pixels[y * frame.width() + x]));
-        ok = EGifPutLine(gif, row.data(), frame.width()) == GIF_OK;
-    }
-    EGifCloseFile(gif, &code);
-    GifFreeMapObject(map);
-    return ok ? out : QByteArray();
-}
-} // namespace
-
-void TestPictures::gifFrameSmallerThanThePicture_data()
-{
-    QTest::addColumn<int>("colourCount");
-    QTest::addColumn<int>("transparent");
-    QTest::addColumn<bool>("whiteInPalette");
-    QTest::addColumn<bool>("decodes");
-    QTest::addColumn<QRgb>("uncovered");
-    QTest::newRow("no clear entry: white") << 2 << -1 << false << true << qRgb(255, 255, 255);
-    QTest::newRow("clear entry: clear") << 2 << 1 << false << true << qRgba(0, 0, 0, 0);
-    QTest::newRow("white in a full palette") << 256 << -1 << true << true << qRgb(255, 255, 255);
-    // Nowhere to put white: an error, not a guess.
-    QTest::newRow("full palette, no white, no clear") << 256 << -1 << false << false << QRgb(0);
-}
-
-// Where the frame leaves the picture uncovered it is clear, or white, never
-// whatever the memory held.
-void TestPictures::gifFrameSmallerThanThePicture()
-{
-    QFETCH(int, colourCount);
-    QFETCH(int, transparent);
-    QFETCH(bool, whiteInPalette);
-    QFETCH(bool, decodes);
-    QFETCH(QRgb, uncovered);
-    QList<QRgb> colours;
-    for (int i = 0; i < colourCount; ++i)
-        colours.append(qRgb(200 - i % 200, i % 128, 7));
-    if (whiteInPalette)
-        colours[colourCount - 1] = qRgb(255, 255, 255);
-    const QRect frame(1, 1, 2, 2);
-    const QByteArray bytes = writeGif({4, 3}, frame, colours, {0, 0, 0, 0}, transparent);
-    QVERIFY(!bytes.isEmpty());
+    PictureSet set;
     QString error;
-    const QImage img = decodeGif(bytes, &error);
-    if (!decodes) {
-        QVERIFY(img.isNull());
-        QVERIFY(!error.isEmpty());
-        return;
+    QVERIFY2(set.load(&error), qPrintable(error));
+    for (int i = 0; i < kPictureCount; ++i) {
+        const auto p = static_cast<Picture>(i);
+        set.opaqueRuns(p);
+        set.opaqueRuns(p, true);
+        QVERIFY2(inBuiltInBytes(set.get(p)), PictureSet::name(p));
+        QVERIFY2(inBuiltInBytes(set.sharp(p)), PictureSet::name(p));
     }
-    QVERIFY2(!img.isNull(), qPrintable(error));
-    QCOMPARE(img.size(), QSize(4, 3));
-    for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 4; ++x) {
-            const QRgb c = img.pixel(x, y);
-            if (frame.contains(x, y))
-                QCOMPARE(c, colours[0]);
-            else if (qAlpha(uncovered) == 0)
-                QCOMPARE(qAlpha(c), 0);
-            else
-                QCOMPARE(c, uncovered);
-        }
-}
-
-void TestPictures::gifIndicesPastThePalette_data()
-{
-    QTest::addColumn<int>("transparent");
-    QTest::addColumn<QList<int>>("past"); // positions given index 9 or 10
-    QTest::addColumn<bool>("decodes");
-    QTest::newRow("all within") << -1 << QList<int>{} << true;
-    QTest::newRow("one past, in a word") << -1 << QList<int>{3} << false;
-    QTest::newRow("one past, in a row's tail") << -1 << QList<int>{20} << false;
-    QTest::newRow("clear index past it") << 9 << QList<int>{3, 20} << true;
-    QTest::newRow("clear and another past it") << 9 << QList<int>{3, -20} << false;
-}
-
-// A palette of four colours coded with eight bits, so that indices past it
-// can be written: those are damage, unless it is the clear one.
-void TestPictures::gifIndicesPastThePalette()
-{
-    QFETCH(int, transparent);
-    QFETCH(QList<int>, past);
-    QFETCH(bool, decodes);
-    const QSize size(11, 2);
-    QList<int> pixels;
-    for (int i = 0; i < size.width() * size.height(); ++i)
-        pixels.append(i % 4);
-    for (const int p : past)
-        pixels[std::abs(p)] = p < 0 ? 10 : 9;
-    QList<QRgb> colours;
-    for (int i = 0; i < 256; ++i)
-        colours.append(qRgb(40 * i % 256, 255 - i, 3));
-    QByteArray bytes = writeGif(size, QRect({0, 0}, size), colours, pixels, transparent);
-    // The screen's table cut to its first four entries.
-    constexpr int kPacked = 10, kTable = 13;
-    QVERIFY(bytes.size() > kTable + 768 && (uchar(bytes[kPacked]) & 0x87) == 0x87);
-    bytes[kPacked] = char((bytes[kPacked] & ~0x07) | 0x01);
-    bytes.remove(kTable + 4 * 3, 768 - 4 * 3);
-    QString error;
-    const QImage img = decodeGif(bytes, &error);
-    if (!decodes) {
-        QVERIFY(img.isNull());
-        QCOMPARE(error, QStringLiteral("GIF: colour index out of range"));
-        return;
-    }
-    QVERIFY2(!img.isNull(), qPrintable(error));
-    for (int i = 0; i < pixels.size(); ++i) {
-        const QRgb c = img.pixel(i % size.width(), i / size.width());
-        if (pixels[i] == transparent)
-            QCOMPARE(qAlpha(c), 0);
-        else
-            QCOMPARE(c, colours[pixels[i]]);
-    }
+    const QImage copy = set.get(Picture::Img_sh1).copy();
+    QVERIFY(!inBuiltInBytes(copy));
 }
 
 void TestPictures::opaqueRunsOfAPalettePicture()
@@ -362,107 +205,94 @@ void TestPictures::opaqueRunsOfAPalettePicture()
     QVERIFY(findOpaqueRuns(img.convertToFormat(QImage::Format_ARGB32)).empty());
 }
 
-void TestPictures::brokenPictureIsNamed_data()
+void TestPictures::damagedBytesAreRefused_data()
 {
-    QTest::addColumn<Picture>("picture");
-    QTest::addColumn<bool>("missing"); // else truncated
-    QTest::newRow("Img_amp truncated") << Picture::Img_amp << false;
-    QTest::newRow("Img_kluch truncated") << Picture::Img_kluch << false;
-    QTest::newRow("Image2 missing") << Picture::Image2 << true;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("named");
+    const QByteArray good = builtInPictures().toByteArray();
+    const auto entry = [](int index, int field) { return kEntries + index * kEntrySize + field; };
+    const auto with = [&](qsizetype at, quint32 v) {
+        QByteArray b = good;
+        putLe32(b, at, v);
+        return b;
+    };
+    QTest::newRow("nothing") << QByteArray() << QStringLiteral("Img_akum");
+    QTest::newRow("header only") << good.left(12) << QStringLiteral("Img_akum");
+    QTest::newRow("cut short in the pixels") << good.left(good.size() / 2) << QStringLiteral("@2x");
+    QTest::newRow("not the layout") << with(0, 0x58504c57) << QStringLiteral("Img_akum");
+    QTest::newRow("another version") << with(4, 2) << QStringLiteral("Img_akum");
+    QTest::newRow("thirteen pictures") << with(8, 26) << QStringLiteral("Img_akum");
+    QTest::newRow("pixels past the end")
+        << with(entry(int(Picture::Img_amp), 0), quint32(good.size())) << QStringLiteral("Img_amp");
+    QTest::newRow("palette past the end")
+        << with(entry(int(Picture::Img_str), 4), quint32(good.size() - 16))
+        << QStringLiteral("Img_str");
+    QTest::newRow("rows narrower than the picture")
+        << with(entry(int(Picture::Img_Rm), 16), 4 * 228 - 4) << QStringLiteral("Img_Rm");
+    QTest::newRow("pixels off their boundary")
+        << with(entry(int(Picture::Img_vk0), 0), le32(good, entry(int(Picture::Img_vk0), 0)) + 2)
+        << QStringLiteral("Img_vk0");
+    QByteArray small = good;
+    // The sharp copy of Image2 said to be 1 px narrower than twice the picture.
+    const qsizetype size = entry(kPictureCount + int(Picture::Image2), 8);
+    small[size] = char(uchar(small[size]) - 1);
+    QTest::newRow("sharp copy not twice the size") << small << QStringLiteral("Image2@2x.jpg");
 }
 
-void TestPictures::brokenPictureIsNamed()
+void TestPictures::damagedBytesAreRefused()
 {
-    QFETCH(Picture, picture);
-    QFETCH(bool, missing);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(writeSetWithBroken(dir.path(), picture, missing));
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, named);
     PictureSet set;
     QString error;
-    QVERIFY(!set.load(&error, dir.path()));
-    QVERIFY2(error.contains(QLatin1String(PictureSet::name(picture))), qPrintable(error));
-}
-
-void TestPictures::laterPicturesDecodeWhenAskedFor()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QVERIFY(writeSetWithBroken(dir.path(), Picture::Img_sh2, false));
-    PictureSet set;
-    QString error;
-    QVERIFY2(set.loadFirst(&error, {Picture::Image1, Picture::Image2}, dir.path()),
+    QVERIFY(!set.load(&error, bytes));
+    QVERIFY2(error.startsWith(QLatin1String("Picture ")) && error.contains(named),
              qPrintable(error));
-    QVERIFY(!set.get(Picture::Image1).isNull());
-    QVERIFY(set.get(Picture::Img_akum).isNull());
-    // The rest come from the same folder, and a broken one is still named.
-    QVERIFY(!set.loadRemaining(&error));
-    QVERIFY2(error.contains(QLatin1String("Img_sh2")), qPrintable(error));
-    QVERIFY(!set.get(Picture::Img_akum).isNull());
-
-    PictureSet builtIn;
-    QVERIFY2(builtIn.loadFirst(&error, {Picture::Image1}), qPrintable(error));
-    QVERIFY2(builtIn.loadRemaining(&error), qPrintable(error));
-    for (int i = 0; i < kPictureCount; ++i)
-        QCOMPARE(builtIn.get(static_cast<Picture>(i)).size(),
-                 testSet().get(static_cast<Picture>(i)).size());
-}
-
-void TestPictures::decodedAheadAsDecodedHere_data()
-{
-    QTest::addColumn<qreal>("ratio");
-    QTest::addColumn<bool>("builtIn");
-    QTest::addColumn<Picture>("broken"); // in the folder written, not the built-in one
-    QTest::addColumn<bool>("missing");
-    QTest::newRow("built-in") << 1.0 << true << Picture::Image1 << false;
-    QTest::newRow("built-in, sharp copies") << 2.0 << true << Picture::Image1 << false;
-    QTest::newRow("a later one truncated") << 1.0 << false << Picture::Img_sh2 << false;
-    QTest::newRow("a first one missing") << 1.0 << false << Picture::Image2 << true;
-}
-
-void TestPictures::decodedAheadAsDecodedHere()
-{
-    QFETCH(qreal, ratio);
-    QFETCH(bool, builtIn);
-    QFETCH(Picture, broken);
-    QFETCH(bool, missing);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString folder = builtIn ? QStringLiteral(":/pictures") : dir.path();
-    if (!builtIn)
-        QVERIFY(writeSetWithBroken(dir.path(), broken, missing));
-
-    // As the program starts: the ratio is known only once Qt runs.
-    AheadJobs jobs;
-    PictureSet ahead;
-    ahead.decodeAhead(jobs, {Picture::Image1, Picture::Image2}, folder);
-    ahead.setRatio(ratio);
-    PictureSet here(ratio);
-    QString aheadError, hereError;
-    const bool aheadFirst =
-        ahead.loadFirst(&aheadError, {Picture::Image1, Picture::Image2}, folder);
-    const bool hereFirst = here.loadFirst(&hereError, {Picture::Image1, Picture::Image2}, folder);
-    QCOMPARE(aheadFirst, hereFirst);
-    if (aheadFirst) {
-        QCOMPARE(ahead.loadRemaining(&aheadError), here.loadRemaining(&hereError));
-    }
-    QCOMPARE(aheadError, hereError);
-    if (!builtIn)
-        QVERIFY2(aheadError.contains(QLatin1String(PictureSet::name(broken))),
-                 qPrintable(aheadError));
+    // Nothing half made is left to draw.
     for (int i = 0; i < kPictureCount; ++i) {
-        const auto p = static_cast<Picture>(i);
-        QCOMPARE(ahead.get(p), here.get(p));
-        QCOMPARE(ahead.sharp(p), here.sharp(p));
-        QCOMPARE(ahead.sharp(p).isNull(), ratio == 1.0 || here.get(p).isNull());
+        QVERIFY(set.get(static_cast<Picture>(i)).isNull());
+        QVERIFY(set.sharp(static_cast<Picture>(i)).isNull());
     }
+}
+
+void TestPictures::corruptedBytesNeverCrash_data()
+{
+    QTest::addColumn<int>("seed");
+    for (int seed = 1; seed <= 40; ++seed)
+        QTest::addRow("seed %d", seed) << seed;
+}
+
+// Bytes flipped in the header and the entries, where every offset and size
+// is read: the set loads or is refused, and what it loads lies in the bytes.
+void TestPictures::corruptedBytesNeverCrash()
+{
+    QFETCH(int, seed);
+    QByteArray bytes = builtInPictures().toByteArray();
+    QRandomGenerator rng{quint32(seed)};
+    const int flips = 1 + int(rng.bounded(8));
+    for (int i = 0; i < flips; ++i)
+        bytes[qsizetype(rng.bounded(int(kEntries + 2 * kPictureCount * kEntrySize)))] =
+            char(rng.bounded(256));
+    PictureSet set;
+    QString error;
+    if (!set.load(&error, bytes)) {
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    const auto *first = reinterpret_cast<const uchar *>(bytes.constData());
+    for (int i = 0; i < kPictureCount; ++i)
+        for (const QImage *img :
+             {&set.get(static_cast<Picture>(i)), &set.sharp(static_cast<Picture>(i))}) {
+            QVERIFY(!img->isNull());
+            QVERIFY(img->constBits() >= first &&
+                    img->constBits() + img->sizeInBytes() <= first + bytes.size());
+            set.opaqueRuns(static_cast<Picture>(i), img == &set.sharp(static_cast<Picture>(i)));
+        }
 }
 
 void TestPictures::meterScaleMarks()
 {
-    QString error;
-    const QImage amp = decodeJpeg(bytesOf(Picture::Img_amp), &error);
-    QVERIFY2(!amp.isNull(), qPrintable(error));
+    const QImage &amp = testSet().get(Picture::Img_amp);
     // The needle's tip reaches y = 57; the marks it reads stand just there, every
     // 5 px from x = 25 (0 V) to x = 225 (10 V), with light face between them.
     auto darkNear = [&](int x) {
@@ -481,9 +311,7 @@ void TestPictures::meterScaleMarks()
 
 void TestPictures::needleIsTaperedAndCentred()
 {
-    QString error;
-    const QImage str = decodeGif(bytesOf(Picture::Img_str), &error);
-    QVERIFY2(!str.isNull(), qPrintable(error));
+    const QImage &str = testSet().get(Picture::Img_str);
     auto opaqueWidth = [&](int y, int &first, int &last) {
         first = -1;
         last = -1;
@@ -506,9 +334,7 @@ void TestPictures::needleIsTaperedAndCentred()
 
 void TestPictures::plugTopLeftIsThePlug()
 {
-    QString error;
-    const QImage plug = decodeGif(bytesOf(Picture::Img_kluch), &error);
-    QVERIFY2(!plug.isNull(), qPrintable(error));
+    const QImage &plug = testSet().get(Picture::Img_kluch);
     // The grip fills the top of the picture; the pin tapers to the bottom.
     int topOpaque = 0, bottomOpaque = 0;
     for (int x = 0; x < plug.width(); ++x) {
@@ -517,57 +343,6 @@ void TestPictures::plugTopLeftIsThePlug()
     }
     QVERIFY(topOpaque >= 12);
     QVERIFY(bottomOpaque >= 1 && bottomOpaque < topOpaque);
-}
-
-void TestPictures::damagedBytesGiveAnError_data()
-{
-    QTest::addColumn<Picture>("picture");
-    QTest::addColumn<int>("keep"); // percent of the file kept
-    for (Picture p : {Picture::Img_amp, Picture::Image2, Picture::Img_akum, Picture::Img_sh1})
-        for (int keep : {0, 1, 10, 50, 90})
-            QTest::addRow("%s, %d%%", PictureSet::name(p), keep) << p << keep;
-}
-
-void TestPictures::damagedBytesGiveAnError()
-{
-    QFETCH(Picture, picture);
-    QFETCH(int, keep);
-    const QByteArray bytes = bytesOf(picture);
-    QString error;
-    const QImage img = decode(picture, bytes.left(bytes.size() * keep / 100), &error);
-    QVERIFY(img.isNull());
-    QVERIFY(!error.isEmpty());
-}
-
-void TestPictures::corruptedBytesNeverCrash_data()
-{
-    QTest::addColumn<Picture>("picture");
-    QTest::addColumn<int>("seed");
-    for (Picture p : {Picture::Img_Rm, Picture::Img_l1, Picture::Image1})
-        for (int seed = 1; seed <= 20; ++seed)
-            QTest::addRow("%s, seed %d", PictureSet::name(p), seed) << p << seed;
-}
-
-void TestPictures::corruptedBytesNeverCrash()
-{
-    QFETCH(Picture, picture);
-    QFETCH(int, seed);
-    QByteArray bytes = bytesOf(picture);
-    QRandomGenerator rng{quint32(seed)};
-    // Damage the header on some seeds and the image data on the others.
-    const int flips = 1 + int(rng.bounded(8));
-    for (int i = 0; i < flips; ++i) {
-        const qsizetype at =
-            seed % 3 == 0 ? qsizetype(rng.bounded(int(std::min<qsizetype>(40, bytes.size()))))
-                          : qsizetype(rng.bounded(int(bytes.size())));
-        bytes[at] = char(rng.bounded(256));
-    }
-    QString error;
-    const QImage img = decode(picture, bytes, &error);
-    if (img.isNull())
-        QVERIFY(!error.isEmpty());
-    else
-        QVERIFY(!img.size().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestPictures)

@@ -3,6 +3,6 @@
 
 #include "bench/pictures.h"
 
-// The program's pictures, decoded once for the whole test program; a picture
-// that does not decode ends the program.
+// The program's pictures, loaded once for the whole test program; a picture
+// that cannot be read ends the program.
 const PictureSet &testPictures();
