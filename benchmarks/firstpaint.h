@@ -2,7 +2,7 @@
 #pragma once
 // Ends a start-up measurement: once a window has been painted for the first
 // time, says so on stdout ("painted"); says "ready" and quits as soon as the
-// program says it is ready too (every screen built, every picture decoded),
+// program says it is ready too (every screen built, every picture loaded),
 // so that the time to ready and peak memory count everything it builds at
 // start-up. A window with nothing left to build is ready once painted.
 
