@@ -42,14 +42,16 @@ QImage bakedImage(QByteArrayView baked, int index, QString *why)
     const int width = le16(e + 8), height = le16(e + 10), colours = le16(e + 12);
     const std::uint8_t format = e[14];
     const std::uint32_t stride = le32(e + 16);
-    const qsizetype minStride = format == Rgb32 ? qsizetype(width) * 4 : width;
+    // In 64 bits, so that no offset wraps where qsizetype has 32.
+    const std::uint64_t end = std::uint64_t(size);
+    const std::uint64_t minStride = format == Rgb32 ? std::uint64_t(width) * 4 : width;
     // Rows on 4 bytes, as QImage keeps its own; RGB32 words on their own boundary.
     const bool laidOut =
         (format == Indexed8 && colours == 256) || (format == Rgb32 && colours == 0);
     if (!laidOut || width == 0 || height == 0 || stride < minStride || stride % 4 != 0 ||
         (reinterpret_cast<quintptr>(bytes) + pixels) % 4 != 0 ||
-        qsizetype(palette) + 4 * colours > size ||
-        qsizetype(pixels) + qsizetype(stride) * height > size) {
+        std::uint64_t(palette) + 4 * std::uint64_t(colours) > end ||
+        std::uint64_t(pixels) + std::uint64_t(stride) * std::uint64_t(height) > end) {
         *why = QStringLiteral("its entry in the built-in pictures is damaged");
         return {};
     }
