@@ -11,8 +11,8 @@ import unittest
 
 def load_baker(path):
     loader = importlib.machinery.SourceFileLoader("bake_pictures", path)
-    spec = importlib.util.spec_from_loader("bake_pictures", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("bake_pictures", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
