@@ -5,13 +5,17 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cstring>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace
 {
 // scripts/bake-pictures' layout, every number little-endian.
 constexpr char kMagic[4] = {'V', 'L', 'P', 'X'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr qsizetype kHeaderSize = 12, kEntrySize = 20;
 enum Format : std::uint8_t { Indexed8 = 1, Rgb32 = 2 };
 
@@ -144,7 +148,29 @@ const std::vector<OpaqueRun> &PictureSet::opaqueRuns(Picture p, bool sharpCopy) 
 
 bool PictureSet::load(QString *error)
 {
-    return load(error, builtInPictures());
+    if (!load(error, builtInPictures()))
+        return false;
+    mapSharpCopiesApart();
+    return true;
+}
+
+void PictureSet::mapSharpCopiesApart() const
+{
+    // Linux maps a large cached folio of the program's file whole where it
+    // lies inside one mapping: the folio that holds the last pictures drawn at
+    // a ratio of 1 would bring the first sharp copies (drawn only at 2) into
+    // memory with them. Any advice that splits the mapping stops that; this
+    // one changes nothing else for pixels read whole or not at all.
+    const uchar *from = m_sharp[0].constBits(), *to = from;
+    for (const QImage &img : m_sharp) {
+        from = std::min(from, img.constBits());
+        to = std::max(to, img.constBits() + img.sizeInBytes());
+    }
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const quintptr start = (quintptr(from) + page - 1) & ~(page - 1);
+    const quintptr end = quintptr(to) & ~(page - 1);
+    if (start < end)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_NOHUGEPAGE);
 }
 
 bool PictureSet::load(QString *error, QByteArrayView baked)
