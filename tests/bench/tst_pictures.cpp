@@ -113,8 +113,7 @@ int pagesPresent(quintptr from, quintptr to)
     int n = 0;
     for (quintptr p = from; p < to; p += page) {
         quint64 entry = 0;
-        if (!map.seek(qint64(p / page * 8)) ||
-            map.read(reinterpret_cast<char *>(&entry), 8) != 8)
+        if (!map.seek(qint64(p / page * 8)) || map.read(reinterpret_cast<char *>(&entry), 8) != 8)
             return -1;
         n += int(entry >> 63);
     }
