@@ -148,21 +148,26 @@ const std::vector<OpaqueRun> &PictureSet::opaqueRuns(Picture p, bool sharpCopy) 
 
 bool PictureSet::load(QString *error)
 {
-    if (!load(error, builtInPictures()))
+    const QByteArrayView baked = builtInPictures();
+    if (!load(error, baked))
         return false;
-    mapSharpCopiesApart();
+    mapSharpCopiesApart(baked);
     return true;
 }
 
-void PictureSet::mapSharpCopiesApart() const
+void PictureSet::mapSharpCopiesApart(QByteArrayView baked) const
 {
     // Linux maps a large cached folio of the program's file whole where it
     // lies inside one mapping: the folio that holds the last pictures drawn at
     // a ratio of 1 would bring the first sharp copies (drawn only at 2) into
     // memory with them. Any advice that splits the mapping stops that; this
     // one changes nothing else for pixels read whole or not at all.
-    const uchar *from = m_sharp[0].constBits(), *to = from;
+    const auto *first = reinterpret_cast<const uchar *>(baked.data());
+    const uchar *from = first + baked.size(), *to = first;
     for (const QImage &img : m_sharp) {
+        // Only those made on the bytes (not a big-endian machine's copies).
+        if (img.constBits() < first || img.constBits() >= first + baked.size())
+            continue;
         from = std::min(from, img.constBits());
         to = std::max(to, img.constBits() + img.sizeInBytes());
     }

@@ -80,7 +80,7 @@ public:
     static QString sharpFileName(Picture p);
 
 private:
-    void mapSharpCopiesApart() const;
+    void mapSharpCopiesApart(QByteArrayView baked) const;
 
     std::array<QImage, kPictureCount> m_images;
     std::array<QImage, kPictureCount> m_sharp;

@@ -126,6 +126,8 @@ int pagesPresent(quintptr from, quintptr to)
 // (Linux maps a large cached folio of a file whole inside one mapping).
 void TestPictures::sharpCopiesStayOutOfMemory()
 {
+    if (Q_BYTE_ORDER == Q_BIG_ENDIAN)
+        QSKIP("the RGB32 pictures are copies here, turned round");
     const PictureSet &set = testSet();
     const QImage &first = set.sharp(Picture::Img_akum);
     const QImage &last = set.sharp(Picture::Image2);
