@@ -128,6 +128,8 @@ void TestPictures::sharpCopiesStayOutOfMemory()
 {
     if (Q_BYTE_ORDER == Q_BIG_ENDIAN)
         QSKIP("the RGB32 pictures are copies here, turned round");
+    if (!QFile::exists(QStringLiteral("/proc/self/pagemap")))
+        QSKIP("no /proc to read the mappings from");
     const PictureSet &set = testSet();
     const QImage &first = set.sharp(Picture::Img_akum);
     const QImage &last = set.sharp(Picture::Image2);
