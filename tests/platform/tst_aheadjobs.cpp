@@ -17,10 +17,12 @@ class TestAheadJobs : public QObject
 private slots:
     void runInOrderOnAThreadOfTheirOwn()
     {
-        AheadJobs jobs;
         std::mutex lock;
         std::vector<int> order;
         std::vector<std::thread::id> ranOn;
+        std::atomic<bool> later{false};
+        std::thread::id laterOn;
+        AheadJobs jobs;
         for (int i = 0; i < 5; ++i)
             jobs.post([&, i] {
                 const std::lock_guard locked(lock);
@@ -37,8 +39,6 @@ private slots:
         for (const auto &id : ranOn)
             QVERIFY(id != std::this_thread::get_id());
         // Posted once the thread ran out of work: a thread again.
-        std::atomic<bool> later{false};
-        std::thread::id laterOn;
         jobs.post([&] {
             laterOn = std::this_thread::get_id();
             later = true;
@@ -49,15 +49,17 @@ private slots:
 
     void aJobNotReachedRunsForTheOneWaiting()
     {
-        AheadJobs jobs;
         std::promise<void> go;
         std::shared_future<void> released = go.get_future().share();
         std::atomic<bool> blockerDone{false};
+        std::thread::id ranOn;
+        // Made after what its jobs use, so that it ends first: the blocker
+        // still runs when the test returns, and is joined before those go.
+        AheadJobs jobs;
         jobs.post([&] {
             released.wait();
             blockerDone = true;
         });
-        std::thread::id ranOn;
         const auto needed = jobs.post([&] { ranOn = std::this_thread::get_id(); });
         // Returns while the thread is still held by the first job.
         jobs.wait(needed);
@@ -68,10 +70,10 @@ private slots:
 
     void aRunningJobIsWaitedFor()
     {
-        AheadJobs jobs;
         std::promise<void> started, go;
         std::shared_future<void> released = go.get_future().share();
         std::atomic<bool> done{false};
+        AheadJobs jobs;
         const auto ticket = jobs.post([&] {
             started.set_value();
             released.wait();
