@@ -137,7 +137,7 @@ void TestPictures::sharpCopiesStayOutOfMemory()
     const quintptr from = (quintptr(first.constBits()) + page - 1) & ~(page - 1);
     const quintptr to = quintptr(last.constBits() + last.sizeInBytes()) & ~(page - 1);
     QVERIFY(from < to);
-    QVERIFY(mappingStart(first.constBits() + (from - quintptr(first.constBits()))) == from);
+    QVERIFY(mappingStart(reinterpret_cast<const void *>(from)) == from);
     QVERIFY(mappingStart(set.get(Picture::Image2).constBits()) != from);
     // What the test's own start has read near them (its unwind tables follow).
     const int before = pagesPresent(from, to);
