@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/circuitmodel.h"
 
-#include <cfenv>
-#include <cmath>
-
 std::int32_t &BenchState::key(int box, int n)
 {
     std::int32_t *keys[2][4] = {{&key1_1, &key1_2, &key1_3, &key1_4},
@@ -44,13 +41,14 @@ bool boxResistance(std::int32_t pattern, std::int32_t &ohms)
 
 std::int32_t deflectionFor(std::int32_t h, std::int32_t rSum)
 {
-    const long double d = static_cast<long double>(h) / static_cast<long double>(rSum) * kFullScale;
-    // nearbyint follows the rounding mode; make sure it is to-nearest-even.
-    const int saved = std::fegetround();
-    std::fesetround(FE_TONEAREST);
-    const long double r = std::nearbyint(d);
-    std::fesetround(saved);
-    return static_cast<std::int32_t>(r);
+    // h / rSum * 200 rounded in integers, so that no machine's floating point
+    // can tip a half: the quotient and what is left over, a half to even.
+    const std::int32_t scaled = h * kFullScale;
+    std::int32_t q = scaled / rSum;
+    const std::int32_t twiceRest = 2 * (scaled % rSum);
+    if (twiceRest > rSum || (twiceRest == rSum && q % 2 != 0))
+        ++q;
+    return q;
 }
 
 void compute(BenchState &s)

@@ -6,38 +6,32 @@
 namespace answer
 {
 
-std::optional<long double> parseDecimal(std::string_view text)
+std::optional<Decimal> parseDecimal(std::string_view text)
 {
-    int digits = 0, commas = 0;
-    bool wholePart = false; // a non-zero digit before the comma: at least 1
-    std::string c_text;
-    c_text.reserve(text.size() + 1);
+    Decimal number;
+    bool digits = false, comma = false;
     for (char ch : text) {
         if (ch >= '0' && ch <= '9') {
-            ++digits;
-            wholePart = wholePart || (ch != '0' && commas == 0);
-            c_text.push_back(ch);
-        } else if (ch == ',') {
-            ++commas;
-            c_text.push_back('.');
+            digits = true;
+            // Leading zeros say nothing; zero itself is no digits at all.
+            if (ch != '0' || !number.digits.empty())
+                number.digits.push_back(ch);
+            if (comma)
+                ++number.decimals;
+        } else if (ch == ',' && !comma) {
+            comma = true;
         } else {
             return std::nullopt;
         }
     }
-    if (digits == 0 || commas > 1)
+    if (!digits)
         return std::nullopt;
-    if (c_text.front() == '.')
-        c_text.insert(c_text.begin(), '0');
-    // Read straight into the extended type, correctly rounded; from_chars,
-    // unlike strtold, ignores the process locale.
-    long double value = 0.0L;
-    const auto [end, ec] = std::from_chars(c_text.data(), c_text.data() + c_text.size(), value);
-    if (ec == std::errc::result_out_of_range)
-        // Too large for the type is no number; too small to tell from zero is zero.
-        return wholePart ? std::nullopt : std::optional<long double>(0.0L);
-    if (ec != std::errc() || end != c_text.data() + c_text.size())
+    if (number.digits.empty())
+        number.decimals = 0;
+    // Too large for the extended type is no number; that needs 4933 digits.
+    if (number.digits.size() >= number.decimals + 4933 && !extendedBand(number))
         return std::nullopt;
-    return value;
+    return number;
 }
 
 double expectedVolts(int deflection)
@@ -54,15 +48,13 @@ double expectedVolts(int deflection)
     return shown;
 }
 
-bool isCorrect(std::string_view division, long double reading, std::string_view range,
+bool isCorrect(std::string_view division, const Decimal &reading, std::string_view range,
                double expected)
 {
-    // The band is computed in extended precision and each end rounded to double.
-    const double low = static_cast<double>(reading - 0.1L);
-    const double high = static_cast<double>(reading + 0.1L);
     if (division != "0,25")
         return false;
-    if (!(low <= expected && expected <= high))
+    const std::optional<Band> band = extendedBand(reading);
+    if (!band || !(band->low <= expected && expected <= band->high))
         return false;
     return range == "10";
 }

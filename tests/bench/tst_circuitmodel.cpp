@@ -4,6 +4,9 @@
 
 #include <QTest>
 
+#include <cfloat>
+#include <cmath>
+
 class TestCircuitModel : public QObject
 {
     Q_OBJECT
@@ -14,6 +17,7 @@ private slots:
     void deflection_data();
     void deflection();
     void tasksOneAndTwoAddUpToTaskThree();
+    void roundingIsTheSameOnEveryMachine();
 };
 
 void TestCircuitModel::boxTable_data()
@@ -134,6 +138,22 @@ void TestCircuitModel::tasksOneAndTwoAddUpToTaskThree()
                 u1 + u2 == 200,
                 qPrintable(QStringLiteral("R1=%1 R2=%2: %3 + %4").arg(r1).arg(r2).arg(u1).arg(u2)));
             QCOMPARE(circuit::deflectionFor(r1 + r2, r1 + r2), 200);
+        }
+    }
+}
+
+// Every share the boxes can give, against the quotient rounded by the
+// machine: in double, whose halves (only h/16) are exact, and on x86 as the
+// extended type gives it, as the model once computed it.
+void TestCircuitModel::roundingIsTheSameOnEveryMachine()
+{
+    for (int rSum = 2; rSum <= 20; ++rSum) {
+        for (int h = 1; h <= rSum; ++h) {
+            const int d = circuit::deflectionFor(h, rSum);
+            QCOMPARE(d, int(std::nearbyint(200.0 * h / rSum)));
+#if LDBL_MANT_DIG == 64
+            QCOMPARE(d, int(std::nearbyint(static_cast<long double>(h) / rSum * 200)));
+#endif
         }
     }
 }

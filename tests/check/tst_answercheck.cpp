@@ -5,6 +5,10 @@
 
 #include <QTest>
 
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -17,9 +21,8 @@ private slots:
     void expectedIsDeflectionOverTwenty();
     void verdict_data();
     void verdict();
-    void bandOverEveryDeflection_data();
-    void bandOverEveryDeflection();
-    void readsTheTextItself();
+    void sameVerdictOnEveryMachine_data();
+    void sameVerdictOnEveryMachine();
     void tooLargeIsNotANumber();
     void message();
     void filter_data();
@@ -30,34 +33,41 @@ void TestAnswerCheck::parse_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isNumber");
-    QTest::addColumn<double>("value");
-    QTest::newRow("integer") << "5" << true << 5.0;
-    QTest::newRow("decimal") << "3,35" << true << 3.35;
-    QTest::newRow("leading comma") << ",5" << true << 0.5;
-    QTest::newRow("trailing comma") << "5," << true << 5.0;
-    QTest::newRow("leading zeros") << "007,50" << true << 7.5;
-    QTest::newRow("empty") << "" << false << 0.0;
-    QTest::newRow("lone comma") << "," << false << 0.0;
-    QTest::newRow("two commas") << "1,2,3" << false << 0.0;
-    QTest::newRow("full stop") << "3.35" << false << 0.0;
-    QTest::newRow("minus") << "-5" << false << 0.0;
-    QTest::newRow("plus") << "+5" << false << 0.0;
-    QTest::newRow("space") << " 5" << false << 0.0;
-    QTest::newRow("exponent") << "1e3" << false << 0.0;
-    QTest::newRow("letters") << "abc" << false << 0.0;
-    QTest::newRow("cyrillic") << "пять" << false << 0.0;
-    QTest::newRow("inf") << "inf" << false << 0.0;
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("integer") << "5" << true << "5" << 0;
+    QTest::newRow("decimal") << "3,35" << true << "335" << 2;
+    QTest::newRow("leading comma") << ",5" << true << "5" << 1;
+    QTest::newRow("trailing comma") << "5," << true << "5" << 0;
+    QTest::newRow("leading zeros") << "007,50" << true << "750" << 2;
+    QTest::newRow("zero") << "0" << true << "" << 0;
+    QTest::newRow("zero with decimals") << "0,000" << true << "" << 0;
+    QTest::newRow("small") << "0,05" << true << "5" << 2;
+    QTest::newRow("empty") << "" << false << "" << 0;
+    QTest::newRow("lone comma") << "," << false << "" << 0;
+    QTest::newRow("two commas") << "1,2,3" << false << "" << 0;
+    QTest::newRow("full stop") << "3.35" << false << "" << 0;
+    QTest::newRow("minus") << "-5" << false << "" << 0;
+    QTest::newRow("plus") << "+5" << false << "" << 0;
+    QTest::newRow("space") << " 5" << false << "" << 0;
+    QTest::newRow("exponent") << "1e3" << false << "" << 0;
+    QTest::newRow("letters") << "abc" << false << "" << 0;
+    QTest::newRow("cyrillic") << "пять" << false << "" << 0;
+    QTest::newRow("inf") << "inf" << false << "" << 0;
 }
 
 void TestAnswerCheck::parse()
 {
     QFETCH(QString, text);
     QFETCH(bool, isNumber);
-    QFETCH(double, value);
+    QFETCH(QString, digits);
+    QFETCH(int, decimals);
     const auto parsed = answer::parseDecimal(text.toStdString());
     QCOMPARE(parsed.has_value(), isNumber);
-    if (isNumber)
-        QCOMPARE(double(*parsed), value);
+    if (isNumber) {
+        QCOMPARE(QString::fromStdString(parsed->digits), digits);
+        QCOMPARE(int(parsed->decimals), decimals);
+    }
 }
 
 void TestAnswerCheck::expectedIsDeflectionOverTwenty()
@@ -100,6 +110,23 @@ void TestAnswerCheck::verdict_data()
     QTest::newRow("3,4 for 67") << "0,25"
                                 << "3,4"
                                 << "10" << 67 << true;
+    // R2 = 7 (keys 1 and 2 of the second box), task 1: 10/17 of full scale.
+    QTest::newRow("5,8 for 118") << "0,25"
+                                 << "5,8"
+                                 << "10" << 118 << true;
+    QTest::newRow("6 for 118") << "0,25"
+                               << "6"
+                               << "10" << 118 << true;
+    // Past the band by less than the extended type can tell: right, as on x86.
+    QTest::newRow("0,150000000000000001 for 1") << "0,25"
+                                                << "0,150000000000000001"
+                                                << "10" << 1 << true;
+    QTest::newRow("5,800000000000000000001 for 118") << "0,25"
+                                                     << "5,799999999999999999999"
+                                                     << "10" << 118 << true;
+    QTest::newRow("0,1500000000001 for 1") << "0,25"
+                                           << "0,1500000000001"
+                                           << "10" << 1 << false;
     QTest::newRow("full scale") << "0,25"
                                 << "10"
                                 << "10" << 200 << true;
@@ -140,65 +167,93 @@ void TestAnswerCheck::verdict()
              correct);
 }
 
-void TestAnswerCheck::bandOverEveryDeflection_data()
+namespace
+{
+// n / 10^decimals as the student would type it.
+std::string typed(long n, int decimals)
+{
+    std::string t = std::to_string(n);
+    if (decimals == 0)
+        return t;
+    while (int(t.size()) <= decimals)
+        t.insert(t.begin(), '0');
+    t.insert(t.end() - decimals, ',');
+    return t;
+}
+
+#if LDBL_MANT_DIG == 64
+// The reference: the band as an x86-64 build computes it in its own extended type.
+bool extendedTypeSays(const std::string &text, double expected)
+{
+    std::string c = text;
+    std::replace(c.begin(), c.end(), ',', '.');
+    long double r = 0;
+    std::from_chars(c.data(), c.data() + c.size(), r);
+    return static_cast<double>(r - 0.1L) <= expected && expected <= static_cast<double>(r + 0.1L);
+}
+#endif
+} // namespace
+
+void TestAnswerCheck::sameVerdictOnEveryMachine_data()
 {
     QTest::addColumn<int>("deflection");
     for (int d = 0; d <= 200; ++d)
         QTest::addRow("%d px", d) << d;
 }
 
-// Readings exactly 0,1 from the expected value are right, 0,11 away wrong,
-// on both sides (below zero nothing can be typed).
-void TestAnswerCheck::bandOverEveryDeflection()
+// Every reading 0,00-10,30 and every three-decimal one within 0,15 of the
+// needle: on these the x86 band is the band in decimals, ends included. Where
+// long double is that type, the machine itself is asked too, and about longer
+// readings at the ends, where the type's rounding decides.
+void TestAnswerCheck::sameVerdictOnEveryMachine()
 {
     QFETCH(int, deflection);
     const double expected = answer::expectedVolts(deflection);
-    const int hundredths = deflection * 5;
-    for (const auto &[offset, right] :
-         {std::pair{10, true}, std::pair{-10, true}, std::pair{11, false}, std::pair{-11, false}}) {
-        const int h = hundredths + offset;
-        if (h < 0)
-            continue;
-        const QString text =
-            QStringLiteral("%1,%2").arg(h / 100).arg(h % 100, 2, 10, QLatin1Char('0'));
-        const auto value = answer::parseDecimal(text.toStdString());
+    const auto check = [&](const std::string &text, bool right) {
+        const auto value = answer::parseDecimal(text);
         QVERIFY(value);
         QVERIFY2(answer::isCorrect("0,25", *value, "10", expected) == right,
-                 qPrintable(QStringLiteral("%1 for %2 is judged %3")
-                                .arg(text)
-                                .arg(expected, 0, 'f', 2)
-                                .arg(right ? "wrong" : "right")));
+                 (text + (right ? " is judged wrong" : " is judged right")).c_str());
+    };
+    for (long h = 0; h <= 1030; ++h) {
+        check(typed(h, 2), std::labs(h - 5L * deflection) <= 10);
+#if LDBL_MANT_DIG == 64
+        QCOMPARE(extendedTypeSays(typed(h, 2), expected), std::labs(h - 5L * deflection) <= 10);
+#endif
     }
+    for (long t = std::max(0L, 50L * deflection - 150); t <= 50L * deflection + 150; ++t)
+        check(typed(t, 3), std::labs(t - 50L * deflection) <= 100);
+#if LDBL_MANT_DIG == 64
+    for (int places = 15; places <= 22; ++places) {
+        for (long edge : {5L * deflection - 10, 5L * deflection + 10}) {
+            if (edge < 1)
+                continue;
+            for (const std::string &text : {typed(edge, 2) + std::string(places - 3, '0') + "1",
+                                            typed(edge - 1, 2) + std::string(places - 2, '9')})
+                check(text, extendedTypeSays(text, expected));
+        }
+    }
+#endif
 }
 
-// The text is read straight into the extended type, not through double.
-void TestAnswerCheck::readsTheTextItself()
-{
-    const struct {
-        const char *text;
-        long double value;
-    } cases[] = {{"4,3", 4.3L},   {"0,1", 0.1L},  {",05", 0.05L},
-                 {"6,65", 6.65L}, {"10,", 10.0L}, {"0004,40", 4.4L}};
-    for (const auto &c : cases) {
-        const auto value = answer::parseDecimal(c.text);
-        QVERIFY(value);
-        QVERIFY2(*value == c.value, c.text);
-    }
-}
-
-// Too large for the type is the conversion error, not a silent 0; larger
-// than a double is still a number.
+// Too large for the extended type is the conversion error, not a silent 0;
+// larger than a double is still a number.
 void TestAnswerCheck::tooLargeIsNotANumber()
 {
     QVERIFY(!answer::parseDecimal(std::string(5000, '9')));
     QVERIFY(!answer::parseDecimal(std::string(5000, '1') + ",5"));
+    // The largest the type holds, 1,18973e4932, and just past where it rounds to infinity.
+    QVERIFY(answer::parseDecimal("1" + std::string(4932, '0')));
+    QVERIFY(!answer::parseDecimal("2" + std::string(4932, '0')));
     const auto huge = answer::parseDecimal("1" + std::string(400, '0'));
-    QVERIFY(huge && *huge > 1e308L);
+    QVERIFY(huge);
     QVERIFY(!answer::isCorrect("0,25", *huge, "10", 5.0));
     // Tiny is just small: it reads as (about) zero.
     const auto tiny = answer::parseDecimal("0," + std::string(5000, '0') + "1");
-    QVERIFY(tiny && *tiny >= 0 && *tiny < 1e-4000L);
+    QVERIFY(tiny);
     QVERIFY(answer::isCorrect("0,25", *tiny, "10", 0.0));
+    QVERIFY(answer::isCorrect("0,25", *tiny, "10", 0.1));
+    QVERIFY(!answer::isCorrect("0,25", *tiny, "10", 0.15));
 }
 
 void TestAnswerCheck::message()
