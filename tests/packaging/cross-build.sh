@@ -25,24 +25,7 @@ export DEBIAN_FRONTEND=noninteractive
 PROFILES=cross,pkg.voltlab.embedfont
 
 echo "cross-build: $ARCH: toolchain and build dependencies"
-dpkg --add-architecture "$ARCH"
-apt-get update -q >"$WORK/apt.log" 2>&1 || {
-    tail -n 20 "$WORK/apt.log" >&2
-    fatal "apt-get update failed"
-}
-apt-get install -y -q --no-install-recommends "crossbuild-essential-$ARCH" dpkg-dev file \
-    >>"$WORK/apt.log" 2>&1 || {
-    tail -n 20 "$WORK/apt.log" >&2
-    fatal "cannot install crossbuild-essential-$ARCH"
-}
-
-mkdir "$WORK/src"
-tar -C "$SRC" --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude=./obj-* -cf - . |
-    tar -C "$WORK/src" -xf - || fatal "cannot copy the source tree"
-(cd "$WORK/src" && apt-get build-dep -y -q -a "$ARCH" -P "$PROFILES" ./) >>"$WORK/apt.log" 2>&1 || {
-    tail -n 30 "$WORK/apt.log" >&2
-    fatal "cannot install the build dependencies for $ARCH"
-}
+install_cross_deps "$ARCH" "$PROFILES"
 
 # The package's own check step runs the tests that need no X server, on this
 # architecture's programs, where the kernel runs them (qemu-user through

@@ -206,6 +206,33 @@ check_no_runpath() {
     [ -z "$found" ] || fail "$1 has $found"
 }
 
+# install_cross_deps <arch> <profiles>: Debian's cross toolchain for <arch> and
+# the package's build dependencies for it (multiarch), from the source tree
+# copied to $WORK/src. Changes the system's dpkg architectures: root, in a
+# throw-away system.
+install_cross_deps() {
+    local arch=$1 profiles=$2
+    dpkg --add-architecture "$arch"
+    apt-get update -q >"$WORK/apt.log" 2>&1 || {
+        tail -n 20 "$WORK/apt.log" >&2
+        fatal "apt-get update failed"
+    }
+    apt-get install -y -q --no-install-recommends "crossbuild-essential-$arch" dpkg-dev file \
+        >>"$WORK/apt.log" 2>&1 || {
+        tail -n 20 "$WORK/apt.log" >&2
+        fatal "cannot install crossbuild-essential-$arch"
+    }
+    if [ ! -d "$WORK/src" ]; then
+        mkdir "$WORK/src"
+        tar -C "$SRC" --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude=./obj-* -cf - . |
+            tar -C "$WORK/src" -xf - || fatal "cannot copy the source tree"
+    fi
+    (cd "$WORK/src" && apt-get build-dep -y -q -a "$arch" -P "$profiles" ./) >>"$WORK/apt.log" 2>&1 || {
+        tail -n 30 "$WORK/apt.log" >&2
+        fatal "cannot install the build dependencies for $arch"
+    }
+}
+
 # Options for lintian on FILE: a lintian older than the package's
 # Standards-Version (Debian 12's knows up to 4.6.2) says only that it is older,
 # which is nothing against the package.
