@@ -26,8 +26,8 @@ install_cross_deps "$ARCH" cross
 # Debian 12 has the emulators in qemu-user-static only; Debian 13 in qemu-user too.
 apt-get install -y -q --no-install-recommends qemu-user-static >>"$WORK/apt.log" 2>&1 ||
     fatal "cannot install qemu-user-static"
-GNU_TYPE=$(dpkg-architecture -a"$ARCH" -qDEB_HOST_GNU_TYPE)
-CPU=$(dpkg-architecture -a"$ARCH" -qDEB_HOST_GNU_CPU)
+GNU_TYPE=$(dpkg-architecture -a"$ARCH" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+CPU=$(dpkg-architecture -a"$ARCH" -qDEB_HOST_GNU_CPU 2>/dev/null)
 case "$CPU" in
 arm*) QEMU_CPU=arm ;;
 *) QEMU_CPU=$CPU ;;
