@@ -66,15 +66,24 @@ void waylandLog(const char *format, va_list args)
     qCWarning(lcWayland, "%s", line.constData());
 }
 
+// The platform Qt is asked for: -platform, as Qt reads it, else QT_QPA_PLATFORM.
+QByteArray platformAsked(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char *a = argv[i];
+        if (a[0] == '-' && a[1] == '-')
+            ++a;
+        if (std::strcmp(a, "-platform") == 0)
+            return QByteArray(argv[i + 1]);
+    }
+    return qgetenv("QT_QPA_PLATFORM");
+}
+
 bool mayStartOnWayland(int argc, char *argv[])
 {
-    // QT_QPA_PLATFORM or -platform asks for it; a Wayland session is tried first.
-    if (qgetenv("QT_QPA_PLATFORM").contains("wayland") || qgetenv("XDG_SESSION_TYPE") == "wayland")
-        return true;
-    for (int i = 1; i < argc; ++i)
-        if (std::strstr(argv[i], "wayland"))
-            return true;
-    return false;
+    const QByteArray asked = platformAsked(argc, argv);
+    // Asked for nothing, Qt starts on Wayland in a Wayland session.
+    return asked.isEmpty() ? qgetenv("XDG_SESSION_TYPE") == "wayland" : asked.contains("wayland");
 }
 } // namespace
 
