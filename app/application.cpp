@@ -42,6 +42,7 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     // own (a thread it cannot make) can still be ended.
     TerminationSignals termination;
     std::optional<StartupGuard> startup(std::in_place, argv[0]);
+    routeWaylandLog(argc, argv);
     // Until a window is drawn, a signal or a crash (on the thread below too)
     // that ends the program says it could not start, with Qt's first warning,
     // seen here before the guard holds it.

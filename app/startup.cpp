@@ -4,14 +4,20 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QList>
+#include <QLoggingCategory>
 #include <QString>
 
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
 
 namespace
 {
+Q_LOGGING_CATEGORY(lcWayland, "wayland")
+
 struct Held {
     QtMsgType type;
     QByteArray category, file, function;
@@ -38,7 +44,8 @@ void holdOrFail(QtMsgType type, const QMessageLogContext &ctx, const QString &te
     // platform (it cannot connect to the display, say); else the fatal text.
     QString why = text.section(QLatin1Char('\n'), 0, 0);
     for (const Held &h : *g_held)
-        if (h.category.startsWith("qt.qpa") && h.type >= QtWarningMsg) {
+        if ((h.category.startsWith("qt.qpa") || h.category == lcWayland().categoryName()) &&
+            h.type >= QtWarningMsg) {
             why = h.text.section(QLatin1Char('\n'), 0, 0);
             break;
         }
@@ -47,7 +54,52 @@ void holdOrFail(QtMsgType type, const QMessageLogContext &ctx, const QString &te
     std::fflush(stderr);
     ::_exit(1);
 }
+
+void waylandLog(const char *format, va_list args)
+{
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    QByteArray line = QByteArray(text).trimmed();
+    // The program's line says that it is an error.
+    if (line.startsWith("error: "))
+        line.remove(0, 7);
+    qCWarning(lcWayland, "%s", line.constData());
+}
+
+// The platform Qt is asked for: -platform, as Qt reads it, else QT_QPA_PLATFORM.
+QByteArray platformAsked(int argc, char *argv[])
+{
+    for (int i = 1; i + 1 < argc; ++i) {
+        const char *a = argv[i];
+        if (a[0] == '-' && a[1] == '-')
+            ++a;
+        if (std::strcmp(a, "-platform") == 0)
+            return QByteArray(argv[i + 1]);
+    }
+    return qgetenv("QT_QPA_PLATFORM");
+}
+
+bool mayStartOnWayland(int argc, char *argv[])
+{
+    const QByteArray asked = platformAsked(argc, argv);
+    // Asked for nothing, Qt starts on Wayland in a Wayland session.
+    return asked.isEmpty() ? qgetenv("XDG_SESSION_TYPE") == "wayland" : asked.contains("wayland");
+}
 } // namespace
+
+void routeWaylandLog(int argc, char *argv[])
+{
+    if (!mayStartOnWayland(argc, argv))
+        return;
+    // The same library Qt's Wayland plugin loads; kept loaded, as it is then.
+    void *library = ::dlopen("libwayland-client.so.0", RTLD_LAZY | RTLD_LOCAL);
+    if (!library)
+        return; // no Wayland here: nothing of its own to say
+    using LogFunction = void (*)(const char *, va_list);
+    if (auto setHandler =
+            reinterpret_cast<void (*)(LogFunction)>(::dlsym(library, "wl_log_set_handler_client")))
+        setHandler(waylandLog);
+}
 
 StartupGuard::StartupGuard(const char *argv0)
 {

@@ -13,3 +13,9 @@ public:
     StartupGuard(const StartupGuard &) = delete;
     StartupGuard &operator=(const StartupGuard &) = delete;
 };
+
+// libwayland writes its own log straight to standard error (that
+// XDG_RUNTIME_DIR is not set, say), past the guard. Where Qt may start on
+// Wayland, it goes through Qt's messages instead, under the category
+// "wayland": held while Qt starts, the reason a failed start gives.
+void routeWaylandLog(int argc, char *argv[]);

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
 #include <QTest>
 
 #include <csignal>
@@ -242,18 +243,33 @@ void TestX11Program::noDisplayIsOneLineAndNoCore_data()
 {
     QTest::addColumn<QString>("platform");
     QTest::addColumn<bool>("deadDisplay");
-    QTest::newRow("nothing set") << QString() << false;
-    QTest::newRow("xcb, no DISPLAY") << QStringLiteral("xcb") << false;
-    QTest::newRow("wayland, no WAYLAND_DISPLAY") << QStringLiteral("wayland") << false;
-    QTest::newRow("DISPLAY of no server") << QString() << true;
+    QTest::addColumn<bool>("runtimeDir"); // an empty one of the test's own, else none
+    QTest::addColumn<QString>("says");    // in the line, where it must say why
+    QTest::newRow("nothing set") << QString() << false << true << QString();
+    QTest::newRow("xcb, no DISPLAY") << QStringLiteral("xcb") << false << true << QString();
+    // libwayland then says so itself, on standard error.
+    QTest::newRow("wayland, no WAYLAND_DISPLAY")
+        << QStringLiteral("wayland") << false << false << QStringLiteral("XDG_RUNTIME_DIR");
+    QTest::newRow("wayland, an empty XDG_RUNTIME_DIR")
+        << QStringLiteral("wayland") << false << true << QString();
+    QTest::newRow("DISPLAY of no server") << QString() << true << true << QString();
 }
 
 void TestX11Program::noDisplayIsOneLineAndNoCore()
 {
     QFETCH(QString, platform);
     QFETCH(bool, deadDisplay);
+    QFETCH(bool, runtimeDir);
+    QFETCH(QString, says);
+    // Without Qt's Wayland plugin Qt would only say that it has none.
+    if (platform == QLatin1String("wayland") &&
+        QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"))
+            .entryList({QStringLiteral("libqwayland*")})
+            .isEmpty())
+        QSKIP("no Qt Wayland platform plugin (package qt6-wayland)");
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY"})
+    for (const char *v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XAUTHORITY",
+                          "XDG_RUNTIME_DIR", "XDG_SESSION_TYPE"})
         env.remove(QString::fromLatin1(v));
     if (!platform.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -262,6 +278,10 @@ void TestX11Program::noDisplayIsOneLineAndNoCore()
         QVERIFY(n > 0);
         env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
     }
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    if (runtimeDir)
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
     QTemporaryDir cwd;
     QProcess p;
@@ -276,8 +296,11 @@ void TestX11Program::noDisplayIsOneLineAndNoCore()
     QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, so no core
     QVERIFY(p.exitCode() != 0);
     QCOMPARE(out, QByteArray());
-    QVERIFY2(err.count('\n') == 1 && err.endsWith('\n') && err.trimmed().size() > 10,
+    // One line of the program's own, nothing of a library's.
+    QVERIFY2(err.count('\n') == 1 && err.endsWith('\n') && err.startsWith("voltlab: ") &&
+                 err.trimmed().size() > 20,
              err.constData());
+    QVERIFY2(err.contains(says.toUtf8()), err.constData());
     QVERIFY(QDir(cwd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
 
