@@ -87,9 +87,18 @@ bool TForm1::event(QEvent *e)
     // student who starts with the keyboard expects; a click takes it away.
     if (e->type() == QEvent::WindowActivate && !m_focusFrameShown) {
         m_focusFrameShown = true;
-        setAttribute(Qt::WA_KeyboardFocusChange);
-        if (QWidget *f = focusWidget())
-            f->update();
+        const auto showFrame = [this] {
+            setAttribute(Qt::WA_KeyboardFocusChange);
+            if (QWidget *f = focusWidget())
+                f->update();
+        };
+        showFrame();
+        // Qt gives the window its focus just after this event, and Qt 6.11
+        // (not 6.8) clears the frame on any focus not given by the keyboard:
+        // it is set again once that focus is in, for this activation only.
+        const QMetaObject::Connection once =
+            connect(qApp, &QApplication::focusChanged, this, showFrame, Qt::SingleShotConnection);
+        QTimer::singleShot(0, this, [once] { disconnect(once); });
     }
     return done;
 }
