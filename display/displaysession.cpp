@@ -126,9 +126,11 @@ DisplaySession::DisplaySession(int argc, char **argv)
             return;
         }
     }
+    m_x11->setClaimed(m_owner != 0);
     // A record with no copy running: that copy ended without putting the
-    // teacher's mode back. Back it goes, and it is the mode to return to.
-    x11PutBackRecorded(dpy, 0);
+    // teacher's mode back. Back it goes, once checked, and it is the mode to
+    // return to.
+    x11PutBackLeft(dpy);
 
     const auto after = x11PrimaryAfterChange(dpy, kModeWidth, kModeHeight);
     if (!after)

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -30,6 +31,9 @@ bool x11ClaimInstance(Display *dpy, unsigned long &ownerWindow)
     const Atom sel = selectionAtom(dpy);
     const Window root = DefaultRootWindow(dpy);
     ownerWindow = XCreateSimpleWindow(dpy, root, -1, -1, 1, 1, 0, 0, 0);
+    const long pid = long(::getpid());
+    XChangeProperty(dpy, ownerWindow, atom(dpy, "_VOLTLAB_PID"), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(&pid), 1);
     // Held so that two copies started together cannot both see no owner.
     XGrabServer(dpy);
     const bool free = XGetSelectionOwner(dpy, sel) == None;
@@ -44,6 +48,25 @@ bool x11ClaimInstance(Display *dpy, unsigned long &ownerWindow)
         return false;
     }
     return true;
+}
+
+long x11InstancePid(Display *dpy)
+{
+    const Window owner = XGetSelectionOwner(dpy, selectionAtom(dpy));
+    if (owner == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    long pid = -1;
+    if (XGetWindowProperty(dpy, owner, atom(dpy, "_VOLTLAB_PID"), 0, 1, False, XA_CARDINAL, &type,
+                           &format, &n, &after, &data) == Success &&
+        data && n == 1 && format == 32)
+        pid = *reinterpret_cast<long *>(data);
+    if (data)
+        XFree(data);
+    return pid;
 }
 
 void x11AnnounceWindow(Display *dpy, unsigned long ownerWindow, unsigned long window)

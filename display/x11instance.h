@@ -16,3 +16,8 @@ void x11AnnounceWindow(_XDisplay *dpy, unsigned long ownerWindow, unsigned long 
 
 // Xft.dpi from the server's resource database, 0 when unset.
 double x11XftDpi(_XDisplay *dpy);
+
+// The process of the copy that holds the program's selection now: 0 for
+// none, -1 for a holder that does not say. Window ids are no help here: a
+// copy's connection may get the same ids as one that has gone.
+long x11InstancePid(_XDisplay *dpy);

@@ -4,6 +4,8 @@
 // make, signals ignored by whoever started it, closed standard streams, a
 // change the server refuses.
 // After each, xrandr shows the teacher's own changes kept and no overlap.
+// The record on the root window is anyone's to write: one changed while the
+// program runs, or forged before it starts, loses nothing of the teacher's.
 #include "processes.h"
 #include "xsession.h"
 
@@ -12,12 +14,19 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+// After Qt's headers, whose names Xlib's macros would take.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 using Commands = QList<QStringList>;
 using Outputs = QMap<QString, QRect>;
@@ -55,6 +64,94 @@ QSize outline(const Outputs &outputs)
     return all.size();
 }
 
+// The program's record on the root window, as any client can write it; an
+// empty text removes it.
+void setModeRecord(const QByteArray &displayName, const QByteArray &text)
+{
+    Display *dpy = XOpenDisplay(displayName.constData());
+    if (!dpy)
+        return;
+    const Atom atom = XInternAtom(dpy, "_VOLTLAB_TEACHER_MODE", False);
+    if (text.isEmpty())
+        XDeleteProperty(dpy, DefaultRootWindow(dpy), atom);
+    else
+        XChangeProperty(dpy, DefaultRootWindow(dpy), atom, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(text.constData()),
+                        int(text.size()));
+    XCloseDisplay(dpy);
+}
+
+QByteArray modeRecord(const QProcessEnvironment &env)
+{
+    Display *dpy = XOpenDisplay(env.value(QStringLiteral("DISPLAY")).toLatin1().constData());
+    if (!dpy)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    QByteArray text;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy),
+                           XInternAtom(dpy, "_VOLTLAB_TEACHER_MODE", False), 0, 1 << 16, False,
+                           XA_STRING, &type, &format, &n, &after, &data) == Success &&
+        data)
+        text = QByteArray(reinterpret_cast<const char *>(data), qsizetype(n));
+    if (data)
+        XFree(data);
+    XCloseDisplay(dpy);
+    return text;
+}
+
+// The ids a record names for the primary output: its CRTC, the output
+// itself, and its modes by name (with those the server has but it lacks).
+struct PrimaryIds {
+    unsigned long crtc = 0, output = 0;
+    QMap<QString, unsigned long> modes, elsewhere;
+};
+
+PrimaryIds primaryIds(const QProcessEnvironment &env)
+{
+    PrimaryIds ids;
+    Display *dpy = XOpenDisplay(env.value(QStringLiteral("DISPLAY")).toLatin1().constData());
+    if (!dpy)
+        return ids;
+    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    for (int i = 0; res && i < res->noutput; ++i) {
+        XRROutputInfo *out = XRRGetOutputInfo(dpy, res, res->outputs[i]);
+        if (out && QString::fromLatin1(out->name, out->nameLen) == kPrimary) {
+            ids.crtc = out->crtc;
+            ids.output = res->outputs[i];
+            for (int m = 0; m < res->nmode; ++m) {
+                const QString name = QString::fromLatin1(res->modes[m].name);
+                const bool own = std::find(out->modes, out->modes + out->nmode, res->modes[m].id) !=
+                                 out->modes + out->nmode;
+                (own ? ids.modes : ids.elsewhere).insert(name, res->modes[m].id);
+            }
+        }
+        if (out)
+            XRRFreeOutputInfo(out);
+    }
+    if (res)
+        XRRFreeScreenResources(res);
+    XCloseDisplay(dpy);
+    return ids;
+}
+
+// Lines the program itself wrote, not Qt's.
+QStringList ownLines(const QString &output)
+{
+    QStringList lines;
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("voltlab: ")))
+            lines << line;
+    return lines;
+}
+
+bool processGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 // A signal mask of /proc/PID/status.
 quint64 signalMask(qint64 pid, const char *field)
 {
@@ -83,6 +180,11 @@ private slots:
     void silentXServerEndsOnSigterm();
     void xwaylandIsLeftAlone();
     void refusedChangeIsReportedAndNotRecorded();
+    void recordRewrittenWhileRunning_data();
+    void recordRewrittenWhileRunning();
+    void guardianLeavesANewerCopysMode();
+    void forgedRecordAtStart_data();
+    void forgedRecordAtStart();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -113,6 +215,15 @@ void TestX11TeacherDisplay::teachersChangesKept_data()
          {{kPrimary, big}}},
         // Nothing changed by the teacher: the neighbour below the other
         // monitor must not have been moved into it while the program ran.
+        // The projector that mirrored the primary goes back with it.
+        {"mirror, then a monitor plugged in",
+         {{"--addmode", kOther, "1280x1024"},
+          {"--addmode", kOther, "1024x768"},
+          {"--output", kOther, "--mode", "1280x1024", "--same-as", kPrimary},
+          {"--output", kPrimary, "--primary"}},
+         {{"--addmode", kThird, "1280x1024"},
+          {"--output", kThird, "--mode", "1280x1024", "--right-of", kPrimary}},
+         {{kPrimary, big}, {kOther, big}, {kThird, big.translated(1280, 0)}}},
         {"L-shape",
          Commands(neighbourRightOf())
              << QStringList{"--addmode", kThird, "1280x1024"}
@@ -396,6 +507,179 @@ void TestX11TeacherDisplay::refusedChangeIsReportedAndNotRecorded()
     QCOMPARE(app.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
+}
+
+void TestX11TeacherDisplay::recordRewrittenWhileRunning_data()
+{
+    QTest::addColumn<QString>("rewrite"); // "changed", "removed", "another pid"
+    QTest::addColumn<int>("ending");      // 0: "Закрыть", else the signal
+    for (const char *how : {"changed", "removed", "another pid"})
+        for (const auto &[name, ending] :
+             {std::pair{"Закрыть", 0}, {"SIGTERM", int(SIGTERM)}, {"SIGKILL", int(SIGKILL)}})
+            QTest::addRow("%s, %s", how, name) << QString::fromLatin1(how) << ending;
+}
+
+// The running copy holds the program's selection, so no newer copy can have
+// written the record: it and its guardian put back what they hold.
+void TestX11TeacherDisplay::recordRewrittenWhileRunning()
+{
+    QFETCH(QString, rewrite);
+    QFETCH(int, ending);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    const QByteArray written = modeRecord(env);
+    QVERIFY2(written.contains("\npid "), written.constData());
+    QByteArray text;
+    if (rewrite == QLatin1String("changed"))
+        text = "x";
+    else if (rewrite == QLatin1String("another pid"))
+        text = QByteArray(written).replace("\npid " + QByteArray::number(app.pid()) + "\n",
+                                           "\npid " + QByteArray::number(::getpid()) + "\n");
+    QVERIFY(text != written);
+    setModeRecord(server.displayName(), text);
+    QCOMPARE(modeRecord(env), text);
+
+    if (ending == 0) {
+        QVERIFY(app.click(form::kCloseButton));
+        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+        QCOMPARE(app.exitCode(), 0);
+    } else {
+        ::kill(pid_t(app.pid()), ending);
+        QVERIFY(app.waitForExit(10000));
+        QCOMPARE(app.endingSignal(), ending);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
+    const QString said = rewrite == QLatin1String("removed") ? QStringLiteral("removed from")
+                                                             : QStringLiteral("changed on");
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        ownLines(app.output()) ==
+            QStringList{QStringLiteral("voltlab: the record of the display mode found at start "
+                                       "was %1 the X server; the mode kept by the program is put "
+                                       "back")
+                            .arg(said)},
+        qPrintable(app.output()), 5000);
+}
+
+// A copy killed with a guardian that is slow to act: the next copy puts its
+// record back and changes the mode itself; the old guardian, when it acts at
+// last, leaves the newer copy's mode alone.
+void TestX11TeacherDisplay::guardianLeavesANewerCopysMode()
+{
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    VoltlabProcess first(env);
+    QVERIFY(first.start());
+    QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+    const qint64 guardian = first.guardianPid();
+    QVERIFY(guardian > 0);
+    ::kill(pid_t(guardian), SIGSTOP);
+    ::kill(pid_t(first.pid()), SIGKILL);
+    QVERIFY(first.waitForExit());
+
+    VoltlabProcess next(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(next.start());
+    QVERIFY2(next.waitForWindow(), qPrintable(next.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    const QByteArray nextsRecord = modeRecord(env);
+    QVERIFY2(nextsRecord.contains("\npid " + QByteArray::number(next.pid()) + "\n"),
+             nextsRecord.constData());
+    ::kill(pid_t(guardian), SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(guardian), 5000);
+    QVERIFY2(probe.mode().crtc == QSize(1024, 768), qPrintable(first.output() + next.output()));
+    QCOMPARE(modeRecord(env), nextsRecord);
+
+    QVERIFY(next.click(form::kCloseButton));
+    QVERIFY2(next.waitForExit(), qPrintable(next.output()));
+    QCOMPARE(next.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+    QVERIFY2(ownLines(next.output()).isEmpty(), qPrintable(next.output()));
+}
+
+void TestX11TeacherDisplay::forgedRecordAtStart_data()
+{
+    // The primary's `before` in a record whose `after` is the screen as it
+    // is: the screen's size and millimetres, then the CRTC's place, its mode
+    // by name ("elsewhere:" for one the output lacks) and its size.
+    QTest::addColumn<QString>("forged");
+    QTest::addColumn<QString>("said"); // how the one line starts
+    const QString dropped =
+        QStringLiteral("voltlab: the record of a display mode left on the X server is removed, not "
+                       "put back: ");
+    const QString refused =
+        QStringLiteral("voltlab: the X server refused the mode a copy left recorded, 1280x1024: ");
+    QTest::newRow("640x350 screen under a 1280x1024 output")
+        << "640 350 169 92|0 0 1280x1024 1280 1024" << dropped + "CRTC";
+    QTest::newRow("8x1 user mode") << "8 1 2 1|0 0 8x1 8 1" << dropped + "the screen 8x1";
+    QTest::newRow("6000x4000 framebuffer")
+        << "6000 4000 1584 1058|0 0 1280x1024 1280 1024" << refused;
+    QTest::newRow("32767x1024 framebuffer")
+        << "32767 1024 8651 270|0 0 1280x1024 1280 1024" << refused;
+    QTest::newRow("offset 2147483647")
+        << "1280 1024 338 270|2147483647 0 1280x1024 1280 1024" << dropped + "the x offset";
+    QTest::newRow("a mode the output lacks")
+        << "1500 900 396 238|0 0 elsewhere:1500x900 1500 900" << dropped + "output";
+    QTest::newRow("a mode of another size")
+        << "1280 1024 338 270|0 0 800x600 1280 1024" << dropped + "mode";
+    QTest::newRow("screen of width 0")
+        << "0 1024 0 270|0 0 1280x1024 1280 1024" << dropped + "the screen width 0";
+    QTest::newRow("output of height -1")
+        << "1280 1024 338 270|0 0 1280x1024 1280 -1" << dropped + "the output height -1";
+}
+
+// Forged before the program starts, a record is checked first: nothing of
+// it is applied, and one line says why.
+void TestX11TeacherDisplay::forgedRecordAtStart()
+{
+    QFETCH(QString, forged);
+    QFETCH(QString, said);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    // A mode of the teacher's own, and one the output does not have.
+    QVERIFY(run(env, {{"--newmode", "8x1", "1.00", "8", "9", "10", "11", "1", "2", "3", "4"},
+                      {"--addmode", kPrimary, "8x1"},
+                      {"--newmode", "1500x900", "111.84", "1500", "1592", "1752", "2000", "900",
+                       "901", "904", "932", "-hsync", "+vsync"}}));
+    before = xrandrQuery(env);
+    const PrimaryIds ids = primaryIds(env);
+    QVERIFY(ids.crtc && ids.output && ids.modes.contains(QStringLiteral("1280x1024")));
+
+    const QStringList halves = forged.split(QLatin1Char('|'));
+    QStringList crtc = halves[1].split(QLatin1Char(' '));
+    const QString mode = crtc[2];
+    const unsigned long modeId = mode.startsWith(QLatin1String("elsewhere:"))
+                                     ? ids.elsewhere.value(mode.mid(10))
+                                     : ids.modes.value(mode);
+    QVERIFY2(modeId != 0, qPrintable(mode));
+    crtc[2] = QString::number(modeId);
+    const QString c = QString::number(ids.crtc), o = QString::number(ids.output);
+    const QString text = QStringLiteral("voltlab display record 1\npid 999999\nprimary %1\n"
+                                        "before screen %2\nbefore crtc %1 %3 1 %4\n"
+                                        "after screen 1280 1024 338 270\n"
+                                        "after crtc %1 0 0 %5 1280 1024 1 %4\n")
+                             .arg(c, halves[0], crtc.join(QLatin1Char(' ')), o)
+                             .arg(ids.modes.value(QStringLiteral("1280x1024")));
+    setModeRecord(server.displayName(), text.toLatin1());
+    const ScreenMode teachers = probe.mode();
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    QVERIFY(app.click(form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+    QCOMPARE(probe.mode().screen, teachers.screen);
+    QVERIFY(!hasModeRecord(env));
+    const QStringList lines = ownLines(app.output());
+    QVERIFY2(lines.size() == 1 && lines.first().startsWith(said), qPrintable(app.output()));
 }
 
 QTEST_GUILESS_MAIN(TestX11TeacherDisplay)
