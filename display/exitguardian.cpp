@@ -36,6 +36,9 @@ void sendLine(const std::string &line)
 [[noreturn]] void guard(int fd)
 {
     ::prctl(PR_SET_NAME, "voltlab-guard", 0, 0, 0);
+    // Out of the program's process group: a launcher that kills the group
+    // (timeout, a desktop's "kill -- -PGID") must leave it to put the mode back.
+    ::setsid();
     // Signals meant for the program (a terminal's ^C goes to the whole group)
     // leave the guardian to its watch: the program handles them and says so.
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM})

@@ -185,6 +185,8 @@ private slots:
     void guardianLeavesANewerCopysMode();
     void forgedRecordAtStart_data();
     void forgedRecordAtStart();
+    void guardianOutlivesTheProcessGroup_data();
+    void guardianOutlivesTheProcessGroup();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -680,6 +682,31 @@ void TestX11TeacherDisplay::forgedRecordAtStart()
     QVERIFY(!hasModeRecord(env));
     const QStringList lines = ownLines(app.output());
     QVERIFY2(lines.size() == 1 && lines.first().startsWith(said), qPrintable(app.output()));
+}
+
+void TestX11TeacherDisplay::guardianOutlivesTheProcessGroup_data()
+{
+    QTest::addColumn<QStringList>("wrapper");
+    // The program leads a group of its own, which a launcher kills whole.
+    QTest::newRow("kill -KILL -- -PGID") << QStringList{QStringLiteral("setsid")};
+    QTest::newRow("timeout -s KILL") << QStringList{QStringLiteral("timeout"), QStringLiteral("-s"),
+                                                    QStringLiteral("KILL"), QStringLiteral("6")};
+}
+
+void TestX11TeacherDisplay::guardianOutlivesTheProcessGroup()
+{
+    QFETCH(QStringList, wrapper);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    VoltlabProcess app(env);
+    QVERIFY(app.start(wrapper));
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    if (wrapper.first() == QLatin1String("setsid"))
+        ::kill(-pid_t(app.pid()), SIGKILL);
+    QVERIFY2(app.waitForExit(15000), "the group was not ended");
+    QVERIFY(!app.exitedNormally() || app.exitCode() == 128 + SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
+    QVERIFY(!hasModeRecord(env));
 }
 
 QTEST_GUILESS_MAIN(TestX11TeacherDisplay)
