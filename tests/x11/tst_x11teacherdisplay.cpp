@@ -187,6 +187,8 @@ private slots:
     void forgedRecordAtStart();
     void guardianOutlivesTheProcessGroup_data();
     void guardianOutlivesTheProcessGroup();
+    void refusedRestoreIsRolledBack_data();
+    void refusedRestoreIsRolledBack();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -707,6 +709,57 @@ void TestX11TeacherDisplay::guardianOutlivesTheProcessGroup()
     QVERIFY(!app.exitedNormally() || app.exitCode() == 128 + SIGKILL);
     QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
     QVERIFY(!hasModeRecord(env));
+}
+
+void TestX11TeacherDisplay::refusedRestoreIsRolledBack_data()
+{
+    QTest::addColumn<bool>("kill");
+    QTest::newRow("Закрыть") << false;
+    QTest::newRow("SIGKILL") << true;
+}
+
+// The teacher's own mode, removed while the program runs, cannot come back:
+// the server refuses it, and the screen is not left larger than what its
+// monitors show.
+void TestX11TeacherDisplay::refusedRestoreIsRolledBack()
+{
+    QFETCH(bool, kill);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    QVERIFY(run(env, Commands{{"--newmode", "1500x900", "111.84", "1500", "1592", "1752", "2000",
+                               "900", "901", "904", "932", "-hsync", "+vsync"},
+                              {"--addmode", kPrimary, "1500x900"},
+                              {"--output", kPrimary, "--mode", "1500x900"}}
+                         << neighbourRightOf()));
+    QCOMPARE(probe.outputs().value(kOther), QRect(1500, 0, 1280, 1024));
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    QVERIFY(run(env, {{"--delmode", kPrimary, "1500x900"}, {"--rmmode", "1500x900"}}));
+
+    if (kill) {
+        ::kill(pid_t(app.pid()), SIGKILL);
+        QVERIFY(app.waitForExit());
+    } else {
+        QVERIFY(app.click(form::kCloseButton));
+        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+        QCOMPARE(app.exitCode(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
+    const QRegularExpression refused(
+        QStringLiteral("^voltlab: the X server refused the mode found at start, 1500x900: mode "
+                       "\\d+ is gone$"));
+    QTRY_VERIFY2_WITH_TIMEOUT(ownLines(app.output()).size() == 1 &&
+                                  refused.match(ownLines(app.output()).first()).hasMatch(),
+                              qPrintable(app.output()), 5000);
+    const Outputs after = probe.outputs();
+    const Outputs expected{{kPrimary, QRect(0, 0, 1024, 768)},
+                           {kOther, QRect(1024, 0, 1280, 1024)}};
+    QVERIFY2(after == expected, qPrintable(describeOutputs(after)));
+    QCOMPARE(probe.mode().screen, outline(expected));
+    QVERIFY(outputsTile(after, probe.mode().screen));
 }
 
 QTEST_GUILESS_MAIN(TestX11TeacherDisplay)
