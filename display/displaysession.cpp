@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -88,6 +90,37 @@ double envScale(const char *name)
     return ok && f > 0 ? f : 1.0;
 }
 
+// How long a copy that holds the selection has to show its window, and to
+// answer once it has.
+constexpr int kCopyShowsWindowMs = 5000;
+constexpr int kCopyAnswersMs = 2000;
+
+void sayWhoRuns(const RunningCopy &running)
+{
+    const std::string pid = running.pid > 0 ? " (pid " + std::to_string(running.pid) + ")" : "";
+    switch (running.kind) {
+    case RunningCopy::Answered:
+        std::fprintf(stderr,
+                     "voltlab: a copy already runs on this display%s; its window is "
+                     "brought to the front\n",
+                     pid.c_str());
+        break;
+    case RunningCopy::Silent:
+        std::fprintf(stderr,
+                     "voltlab: a copy already runs on this display%s but does not answer: it "
+                     "is stopped or hung; no second copy is started\n",
+                     pid.c_str());
+        break;
+    case RunningCopy::NotACopy:
+        std::fprintf(stderr, "voltlab: another client, no copy of this program, holds its "
+                             "selection on this display; no second copy is started\n");
+        break;
+    case RunningCopy::Gone:
+        break;
+    }
+    std::fflush(stderr);
+}
+
 QByteArray platformAsked(int argc, char **argv)
 {
     QByteArray platform = qtOption(argc, argv, "-platform");
@@ -116,15 +149,17 @@ DisplaySession::DisplaySession(int argc, char **argv)
         return;
     }
     _XDisplay *dpy = m_x11->display();
-    if (!x11ClaimInstance(dpy, m_owner)) {
-        m_anotherCopy = x11RaiseRunningCopy(dpy);
-        if (!m_anotherCopy) {
-            // The holder went away between our two looks: carry on without the lock.
-            m_owner = 0;
-        } else {
-            m_x11.reset();
-            return;
-        }
+    // A holder that goes between two looks leaves the selection to be taken
+    // again; one that goes each time, to be done without.
+    for (int look = 0; look < 2 && !x11ClaimInstance(dpy, m_owner); ++look) {
+        const RunningCopy running = x11RaiseRunningCopy(dpy, kCopyShowsWindowMs, kCopyAnswersMs);
+        if (running.kind == RunningCopy::Gone)
+            continue;
+        sayWhoRuns(running);
+        m_anotherCopy = true;
+        m_anotherCopyStatus = running.kind == RunningCopy::Answered ? 0 : 1;
+        m_x11.reset();
+        return;
     }
     m_x11->setClaimed(m_owner != 0);
     // A record with no copy running: that copy ended without putting the

@@ -24,8 +24,11 @@ public:
     DisplaySession(const DisplaySession &) = delete;
     DisplaySession &operator=(const DisplaySession &) = delete;
 
-    // Another copy runs here; its window was brought to the front instead.
+    // Another copy runs here; its window was brought to the front instead,
+    // or it does not answer: this one does not start, and ends with
+    // anotherCopyStatus().
     bool anotherCopyRaised() const { return m_anotherCopy; }
+    int anotherCopyStatus() const { return m_anotherCopyStatus; }
     // Below 1 where the window must be shown smaller than its own size: Qt
     // then runs at one device pixel per pixel, and the window is scaled by
     // this much on top.
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<DisplayMode> m_mode;
     unsigned long m_owner = 0;
     bool m_anotherCopy = false;
+    int m_anotherCopyStatus = 0;
     bool m_desktopPlaces = false;
     double m_windowScale = 1.0;
 };

@@ -189,6 +189,8 @@ private slots:
     void guardianOutlivesTheProcessGroup();
     void refusedRestoreIsRolledBack_data();
     void refusedRestoreIsRolledBack();
+    void selectionHeldElsewhere_data();
+    void selectionHeldElsewhere();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -760,6 +762,76 @@ void TestX11TeacherDisplay::refusedRestoreIsRolledBack()
     QVERIFY2(after == expected, qPrintable(describeOutputs(after)));
     QCOMPARE(probe.mode().screen, outline(expected));
     QVERIFY(outputsTile(after, probe.mode().screen));
+}
+
+void TestX11TeacherDisplay::selectionHeldElsewhere_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // the one line, as a pattern
+    QTest::newRow("a copy that answers")
+        << "copy" << 0
+        << "a copy already runs on this display \\(pid \\d+\\); its window is brought to the "
+           "front";
+    QTest::newRow("a stopped copy")
+        << "stopped copy" << 1
+        << "a copy already runs on this display \\(pid \\d+\\) but does not answer: it is "
+           "stopped or hung; no second copy is started";
+    QTest::newRow("a client that is no copy")
+        << "client" << 1
+        << "another client, no copy of this program, holds its selection on this display; no "
+           "second copy is started";
+}
+
+// The program's selection held by another: a start says by whom, and whether
+// that copy answers, rather than end without a word.
+void TestX11TeacherDisplay::selectionHeldElsewhere()
+{
+    QFETCH(QString, holder);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    Display *client = nullptr;
+    VoltlabProcess first(env);
+    if (holder == QLatin1String("client")) {
+        client = XOpenDisplay(server.displayName().constData());
+        QVERIFY(client);
+        const Window w =
+            XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(client, XInternAtom(client, "_VOLTLAB_RUNNING_S0", False), w,
+                           CurrentTime);
+        XSync(client, False);
+    } else {
+        QVERIFY(first.start());
+        QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+        if (holder == QLatin1String("stopped copy"))
+            ::kill(pid_t(first.pid()), SIGSTOP);
+    }
+    const ScreenMode running = probe.mode();
+
+    VoltlabProcess second(env);
+    QVERIFY(second.start());
+    const bool ended = second.waitForExit(15000);
+    if (holder == QLatin1String("stopped copy"))
+        ::kill(pid_t(first.pid()), SIGCONT);
+    QVERIFY2(ended, "the second copy runs on");
+    QVERIFY(second.exitedNormally());
+    QCOMPARE(second.exitCode(), status);
+    const QStringList lines = ownLines(second.output());
+    const QRegularExpression line(QStringLiteral("^voltlab: %1$").arg(said));
+    QVERIFY2(lines.size() == 1 && line.match(lines.first()).hasMatch(),
+             qPrintable(second.output()));
+    QCOMPARE(probe.mode().crtcTimestamp, running.crtcTimestamp); // the display was not touched
+
+    if (client) {
+        QCOMPARE(findWindow(env, form::kTitle), 0UL);
+        XCloseDisplay(client);
+    } else {
+        QVERIFY(first.click(form::kCloseButton));
+        QVERIFY2(first.waitForExit(), qPrintable(first.output()));
+        QCOMPARE(first.exitCode(), 0);
+    }
+    QCOMPARE(xrandrQuery(env), before);
 }
 
 QTEST_GUILESS_MAIN(TestX11TeacherDisplay)
