@@ -98,6 +98,41 @@ QStringList unlikeLandmarks(const QImage &shown, const QImage &normal)
 }
 } // namespace
 
+namespace
+{
+// Openbox managing the test's server, with a home of its own; empty once it
+// manages, else why not.
+QString startOpenbox(QProcessEnvironment &env, const QTemporaryDir &home, QProcess &openbox)
+{
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (wm.isEmpty())
+        return QStringLiteral("openbox is not installed (package openbox)");
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    openbox.setProcessEnvironment(env);
+    openbox.start(wm, {});
+    if (!openbox.waitForStarted())
+        return QStringLiteral("openbox does not start");
+    // Managing once it names itself on the root window.
+    auto managing = [&] {
+        QByteArray out;
+        return runTool(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, env,
+                       &out) == 0 &&
+               out.contains("window id");
+    };
+    return QTest::qWaitFor(managing, 10000) ? QString() : QStringLiteral("openbox never managed");
+}
+
+// The window the window manager has made active, 0 for none.
+unsigned long activeWindow(const QProcessEnvironment &env)
+{
+    QByteArray out;
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, env, &out);
+    return out.trimmed().toULong();
+}
+} // namespace
+
 class TestX11Setups : public QObject
 {
     Q_OBJECT
@@ -182,14 +217,25 @@ void TestX11Setups::layoutComesBack()
 void TestX11Setups::secondStartRaisesTheFirst_data()
 {
     QTest::addColumn<bool>("firstClosesFirst");
-    QTest::newRow("first closes first") << true;
-    QTest::newRow("second closes first") << false;
+    QTest::addColumn<bool>("minimised"); // by a window manager, else unmapped with none
+    QTest::newRow("first closes first") << true << false;
+    QTest::newRow("second closes first") << false << false;
+    QTest::newRow("minimised by the window manager") << true << true;
 }
 
 void TestX11Setups::secondStartRaisesTheFirst()
 {
     QFETCH(bool, firstClosesFirst);
+    QFETCH(bool, minimised);
     START_X_SESSION(TestXServer::Kind::Dummy);
+    QTemporaryDir home;
+    QProcess wm;
+    if (minimised) {
+        const QString whyNot = startOpenbox(env, home, wm);
+        if (!whyNot.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        before = xrandrQuery(env);
+    }
 
     VoltlabProcess first(env);
     QVERIFY(first.start());
@@ -198,22 +244,35 @@ void TestX11Setups::secondStartRaisesTheFirst()
     QCOMPARE(running.crtc, QSize(1024, 768));
     // Something covers the first window; the second start must bring it back up.
     QVERIFY(runTool(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowunmap"), QString::number(first.window())}, env) == 0);
+                    {minimised ? QStringLiteral("windowminimize") : QStringLiteral("windowunmap"),
+                     QString::number(first.window())},
+                    env) == 0);
     QTRY_VERIFY(findWindow(env, form::kTitle) == 0);
 
     VoltlabProcess second(env);
     QVERIFY(second.start());
     QTRY_VERIFY_WITH_TIMEOUT(findWindow(env, form::kTitle) == first.window(), 10000);
+    // Given back by the window manager: shown, and the one that has the focus.
+    if (minimised)
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(env), first.window(), 5000);
     if (!firstClosesFirst) {
         QVERIFY2(second.waitForExit(), "the second copy runs on");
         QCOMPARE(second.exitCode(), 0);
     }
     QCOMPARE(probe.mode().crtcTimestamp, running.crtcTimestamp); // the display was not touched
-    QVERIFY(first.click(form::kCloseButton));
+    // Framed by the window manager, the window is closed as it closes it.
+    if (minimised)
+        QCOMPARE(runTool(closeWindowHelper(), {QString::number(first.window())}, env), 0);
+    else
+        QVERIFY(first.click(form::kCloseButton));
     QVERIFY2(first.waitForExit(), qPrintable(first.output()));
     QVERIFY(second.waitForExit());
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
+    if (minimised) {
+        wm.terminate();
+        wm.waitForFinished(5000);
+    }
 }
 
 void TestX11Setups::uncaughtEndingsGiveTheModeBack_data()
@@ -368,26 +427,12 @@ void TestX11Setups::windowFitsTheScreen()
 
 void TestX11Setups::centredWithTheWindowManagersFrame()
 {
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (wm.isEmpty())
-        QSKIP("openbox is not installed (package openbox)");
     START_X_SESSION(TestXServer::Kind::Dummy);
     QTemporaryDir home;
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     QProcess openbox;
-    openbox.setProcessEnvironment(env);
-    openbox.start(wm, {});
-    QVERIFY(openbox.waitForStarted());
-    // Managing once it names itself on the root window.
-    auto managing = [&] {
-        QByteArray out;
-        return runTool(QStringLiteral("xprop"),
-                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, env,
-                       &out) == 0 &&
-               out.contains("window id");
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(managing(), 10000);
+    const QString whyNot = startOpenbox(env, home, openbox);
+    if (!whyNot.isEmpty())
+        QSKIP(qPrintable(whyNot));
     before = xrandrQuery(env);
 
     VoltlabProcess app(env);
