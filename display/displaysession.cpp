@@ -77,11 +77,6 @@ bool isXWayland(const char *displayName)
     return xwayland;
 }
 
-bool isXWayland(const QByteArray &displayName)
-{
-    return isXWayland(displayName.isEmpty() ? nullptr : displayName.constData());
-}
-
 double envScale(const char *name)
 {
     const QByteArray v = qgetenv(name);
@@ -143,9 +138,19 @@ DisplaySession::DisplaySession(int argc, char **argv)
     if (!platformIsX(platform))
         return;
     const QByteArray displayName = qtOption(argc, argv, "-display");
-    m_x11 = X11DisplayMode::open(displayName.isEmpty() ? nullptr : displayName.constData());
+    const char *name = displayName.isEmpty() ? nullptr : displayName.constData();
+    m_x11 = X11DisplayMode::open(name);
     if (!m_x11) {
-        m_desktopPlaces = isXWayland(displayName);
+        // No RandR to change the mode with: the window must still fit the
+        // screen as it is. XWayland's is the desktop's to place windows on.
+        Display *dpy = XOpenDisplay(name);
+        if (!dpy)
+            return;
+        m_desktopPlaces = x11IsXWayland(dpy);
+        int width = 0, height = 0;
+        if (!m_desktopPlaces && x11RootSize(dpy, width, height))
+            fitWindow(dpy, width, height);
+        XCloseDisplay(dpy);
         return;
     }
     _XDisplay *dpy = m_x11->display();
@@ -167,16 +172,18 @@ DisplaySession::DisplaySession(int argc, char **argv)
     // return to.
     x11PutBackLeft(dpy);
 
-    const auto after = x11PrimaryAfterChange(dpy, kModeWidth, kModeHeight);
-    if (!after)
-        return;
+    if (const auto after = x11PrimaryAfterChange(dpy, kModeWidth, kModeHeight))
+        fitWindow(dpy, after->width, after->height);
+}
+
+void DisplaySession::fitWindow(_XDisplay *dpy, int width, int height)
+{
     const double user = envScale("QT_SCALE_FACTOR");
     const double xft = x11XftDpi(dpy);
     const double screen =
         qgetenv("QT_ENABLE_HIGHDPI_SCALING") == "0" || xft <= 0 ? 1.0 : xft / 96.0;
     const double natural = user * screen;
-    const double fit =
-        fittingScale(kOuterWidth, kOuterHeight, after->width, after->height, natural);
+    const double fit = fittingScale(kOuterWidth, kOuterHeight, width, height, natural);
     if (fit >= 1.0 || !kWidgetsClippedBelowRatioOne) {
         if (fit != natural)
             qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / screen, 'g', 6));

@@ -5,6 +5,7 @@
 
 class DisplayMode;
 class X11DisplayMode;
+struct _XDisplay;
 
 // The program's hold on its display for the whole run. Made before Qt starts:
 // it forks the exit guardian while no thread exists yet, and on X it makes
@@ -43,6 +44,9 @@ public:
     void announceWindow(unsigned long window);
 
 private:
+    // Sets Qt's scale so that the window fits a primary output of that size.
+    void fitWindow(_XDisplay *dpy, int width, int height);
+
     std::unique_ptr<X11DisplayMode> m_x11;
     std::unique_ptr<DisplayMode> m_mode;
     unsigned long m_owner = 0;

@@ -133,6 +133,8 @@ unsigned long activeWindow(const QProcessEnvironment &env)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(TestXServer::Kind)
+
 class TestX11Setups : public QObject
 {
     Q_OBJECT
@@ -332,25 +334,32 @@ void TestX11Setups::bothKilledThenNextStartGivesItBack()
 
 void TestX11Setups::windowFitsTheScreen_data()
 {
-    QTest::addColumn<bool>("netbook");
+    QTest::addColumn<TestXServer::Kind>("kind"); // the dummy without 1024x768 is a netbook
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("xftDpi");
     QTest::addColumn<int>("ending"); // 0: "Закрыть", -1: the close box, else a signal
-    QTest::newRow("1024x600 netbook") << true << QString() << QString() << 0;
+    const auto netbook = TestXServer::Kind::DummyWithout1024x768;
+    QTest::newRow("1024x600 netbook") << netbook << QString() << QString() << 0;
     // Shown scaled, the window that stands for the main window ends it as its own would.
-    QTest::newRow("1024x600 netbook, close box") << true << QString() << QString() << -1;
-    QTest::newRow("1024x600 netbook, SIGTERM") << true << QString() << QString() << int(SIGTERM);
-    QTest::newRow("QT_SCALE_FACTOR=2") << false << QStringLiteral("2") << QString() << 0;
-    QTest::newRow("Xft.dpi 192") << false << QString() << QStringLiteral("192") << 0;
+    QTest::newRow("1024x600 netbook, close box") << netbook << QString() << QString() << -1;
+    QTest::newRow("1024x600 netbook, SIGTERM") << netbook << QString() << QString() << int(SIGTERM);
+    QTest::newRow("QT_SCALE_FACTOR=2")
+        << TestXServer::Kind::Dummy << QStringLiteral("2") << QString() << 0;
+    QTest::newRow("Xft.dpi 192") << TestXServer::Kind::Dummy << QString() << QStringLiteral("192")
+                                 << 0;
+    // No mode to change: the window fits the screen as it is.
+    QTest::newRow("800x600 without RandR")
+        << TestXServer::Kind::XvfbSmallWithoutRandR << QString() << QString() << 0;
 }
 
 void TestX11Setups::windowFitsTheScreen()
 {
-    QFETCH(bool, netbook);
+    QFETCH(TestXServer::Kind, kind);
     QFETCH(QString, scale);
     QFETCH(QString, xftDpi);
     QFETCH(int, ending);
-    START_X_SESSION(netbook ? TestXServer::Kind::DummyWithout1024x768 : TestXServer::Kind::Dummy);
+    const bool netbook = kind == TestXServer::Kind::DummyWithout1024x768;
+    START_X_SESSION(kind);
     if (netbook) {
         QVERIFY(xrandr(env, {"--newmode", "1024x600", "49.00", "1024", "1072", "1168", "1312",
                              "600", "603", "613", "624", "-hsync", "+vsync"}));
