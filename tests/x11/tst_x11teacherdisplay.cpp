@@ -191,6 +191,8 @@ private slots:
     void refusedRestoreIsRolledBack();
     void selectionHeldElsewhere_data();
     void selectionHeldElsewhere();
+    void fewFileDescriptors_data();
+    void fewFileDescriptors();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -832,6 +834,48 @@ void TestX11TeacherDisplay::selectionHeldElsewhere()
         QCOMPARE(first.exitCode(), 0);
     }
     QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11TeacherDisplay::fewFileDescriptors_data()
+{
+    QTest::addColumn<int>("limit");
+    // With Qt 6.4 here: at 11 and 12 GLib cannot make its wakeup pipe and
+    // ends the program by SIGTRAP; at 13 the window maps and nothing answers
+    // Закрыть until SIGTERM; from 14 on the program runs.
+    for (int n : {11, 12, 13, 14, 24})
+        QTest::addRow("ulimit -n %d", n) << n;
+}
+
+// A start that fails for want of file descriptors says so in its own words,
+// however it ends; one that gets its window up is closed by Закрыть.
+void TestX11TeacherDisplay::fewFileDescriptors()
+{
+    QFETCH(int, limit);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    VoltlabProcess app(env);
+    QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       QStringLiteral("ulimit -n %1 && exec \"$0\"").arg(limit)}));
+    bool closed = false;
+    if (app.waitForWindow(8000) && app.window() != 0) {
+        QVERIFY(app.click(form::kCloseButton));
+        closed = app.waitForExit(3000);
+    }
+    if (!closed && !app.waitForExit(0))
+        ::kill(pid_t(app.pid()), SIGTERM);
+    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
+    const QString output = app.output();
+    qInfo() << (closed ? "closed by Закрыть" : "not closed by Закрыть") << "exit" << app.exitCode()
+            << "signal" << app.endingSignal();
+    const QRegularExpression ownWords(QStringLiteral("^voltlab: could not start: "),
+                                      QRegularExpression::MultilineOption);
+    if (closed && app.exitedNormally() && app.exitCode() == 0) {
+        QVERIFY2(!output.contains(ownWords), qPrintable(output));
+    } else {
+        QVERIFY2(output.contains(ownWords), qPrintable(output));
+        QVERIFY(app.endingSignal() != 0 || app.exitCode() != 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
+    QVERIFY(!hasModeRecord(env));
 }
 
 QTEST_GUILESS_MAIN(TestX11TeacherDisplay)
