@@ -850,6 +850,10 @@ void TestX11TeacherDisplay::fewFileDescriptors_data()
 // however it ends; one that gets its window up is closed by Закрыть.
 void TestX11TeacherDisplay::fewFileDescriptors()
 {
+#ifdef VOLTLAB_SANITIZED
+    QSKIP("the sanitizers' runtime needs descriptors of its own: below 16 its type checks "
+          "misreport Qt's objects and end the program");
+#endif
     QFETCH(int, limit);
     START_X_SESSION(TestXServer::Kind::Dummy);
     VoltlabProcess app(env);
