@@ -11,6 +11,9 @@
 
 #include <csignal>
 
+// After Qt's headers, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
+
 namespace
 {
 const QString kPrimary = QStringLiteral("DUMMY0");
@@ -123,6 +126,48 @@ QString startOpenbox(QProcessEnvironment &env, const QTemporaryDir &home, QProce
     };
     return QTest::qWaitFor(managing, 10000) ? QString() : QStringLiteral("openbox never managed");
 }
+
+// Watches the root window for the requests clients send the window manager,
+// as a pager would see them beside it.
+class WindowManagerRequests
+{
+public:
+    explicit WindowManagerRequests(const QByteArray &displayName)
+        : m_dpy(XOpenDisplay(displayName.constData()))
+    {
+        if (m_dpy) {
+            XSelectInput(m_dpy, DefaultRootWindow(m_dpy), SubstructureNotifyMask);
+            XSync(m_dpy, False);
+        }
+    }
+    ~WindowManagerRequests()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+    WindowManagerRequests(const WindowManagerRequests &) = delete;
+    WindowManagerRequests &operator=(const WindowManagerRequests &) = delete;
+
+    // Whether a client has asked, since the watch began, to activate `window`.
+    bool activationAsked(unsigned long window)
+    {
+        if (!m_dpy)
+            return false;
+        const Atom active = XInternAtom(m_dpy, "_NET_ACTIVE_WINDOW", False);
+        while (XPending(m_dpy)) {
+            XEvent e;
+            XNextEvent(m_dpy, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == active &&
+                e.xclient.window == window)
+                m_asked = true;
+        }
+        return m_asked;
+    }
+
+private:
+    Display *m_dpy;
+    bool m_asked = false;
+};
 
 // The window the window manager has made active, 0 for none.
 unsigned long activeWindow(const QProcessEnvironment &env)
@@ -251,12 +296,16 @@ void TestX11Setups::secondStartRaisesTheFirst()
                     env) == 0);
     QTRY_VERIFY(findWindow(env, form::kTitle) == 0);
 
+    WindowManagerRequests requests(server.displayName());
     VoltlabProcess second(env);
     QVERIFY(second.start());
     QTRY_VERIFY_WITH_TIMEOUT(findWindow(env, form::kTitle) == first.window(), 10000);
-    // Given back by the window manager: shown, and the one that has the focus.
-    if (minimised)
+    // Given back by the window manager, as asked: shown, and the one that has
+    // the focus.
+    if (minimised) {
+        QTRY_VERIFY(requests.activationAsked(first.window()));
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(env), first.window(), 5000);
+    }
     if (!firstClosesFirst) {
         QVERIFY2(second.waitForExit(), "the second copy runs on");
         QCOMPARE(second.exitCode(), 0);
