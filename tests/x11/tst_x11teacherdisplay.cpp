@@ -839,9 +839,10 @@ void TestX11TeacherDisplay::selectionHeldElsewhere()
 void TestX11TeacherDisplay::fewFileDescriptors_data()
 {
     QTest::addColumn<int>("limit");
-    // With Qt 6.4 here: at 11 and 12 GLib cannot make its wakeup pipe and
-    // ends the program by SIGTRAP; at 13 the window maps and nothing answers
-    // Закрыть until SIGTERM; from 14 on the program runs.
+    // With Qt 6.4 here: at 11 Qt may not even load its platform plugin; at
+    // 11 and 12 GLib cannot make its wakeup pipe and ends the program by
+    // SIGTRAP; at 13 the window maps and nothing answers Закрыть until
+    // SIGTERM; from 14 on the program runs.
     for (int n : {11, 12, 13, 14, 24})
         QTest::addRow("ulimit -n %d", n) << n;
 }
@@ -870,8 +871,9 @@ void TestX11TeacherDisplay::fewFileDescriptors()
     const QString output = app.output();
     qInfo() << (closed ? "closed by Закрыть" : "not closed by Закрыть") << "exit" << app.exitCode()
             << "signal" << app.endingSignal();
-    const QRegularExpression ownWords(QStringLiteral("^voltlab: could not start: "),
-                                      QRegularExpression::MultilineOption);
+    const QRegularExpression ownWords(
+        QStringLiteral("^voltlab: (could not start|no display to show the window on): "),
+        QRegularExpression::MultilineOption);
     if (closed && app.exitedNormally() && app.exitCode() == 0) {
         QVERIFY2(!output.contains(ownWords), qPrintable(output));
     } else {
