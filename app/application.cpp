@@ -58,7 +58,7 @@ int runVoltlab(int argc, char *argv[], const std::function<void(TForm1 &)> &befo
     // The scale that makes the window fit must be set before the GUI starts.
     DisplaySession session(argc, argv);
     if (session.anotherCopyRaised())
-        return 0;
+        return session.anotherCopyStatus();
 
     QApplication app(argc, argv);
     startup.reset();

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -75,17 +77,43 @@ bool isXWayland(const char *displayName)
     return xwayland;
 }
 
-bool isXWayland(const QByteArray &displayName)
-{
-    return isXWayland(displayName.isEmpty() ? nullptr : displayName.constData());
-}
-
 double envScale(const char *name)
 {
     const QByteArray v = qgetenv(name);
     bool ok = false;
     const double f = v.toDouble(&ok);
     return ok && f > 0 ? f : 1.0;
+}
+
+// How long a copy that holds the selection has to show its window, and to
+// answer once it has.
+constexpr int kCopyShowsWindowMs = 5000;
+constexpr int kCopyAnswersMs = 2000;
+
+void sayWhoRuns(const RunningCopy &running)
+{
+    const std::string pid = running.pid > 0 ? " (pid " + std::to_string(running.pid) + ")" : "";
+    switch (running.kind) {
+    case RunningCopy::Answered:
+        std::fprintf(stderr,
+                     "voltlab: a copy already runs on this display%s; its window is "
+                     "brought to the front\n",
+                     pid.c_str());
+        break;
+    case RunningCopy::Silent:
+        std::fprintf(stderr,
+                     "voltlab: a copy already runs on this display%s but does not answer: it "
+                     "is stopped or hung; no second copy is started\n",
+                     pid.c_str());
+        break;
+    case RunningCopy::NotACopy:
+        std::fprintf(stderr, "voltlab: another client, no copy of this program, holds its "
+                             "selection on this display; no second copy is started\n");
+        break;
+    case RunningCopy::Gone:
+        break;
+    }
+    std::fflush(stderr);
 }
 
 QByteArray platformAsked(int argc, char **argv)
@@ -110,36 +138,52 @@ DisplaySession::DisplaySession(int argc, char **argv)
     if (!platformIsX(platform))
         return;
     const QByteArray displayName = qtOption(argc, argv, "-display");
-    m_x11 = X11DisplayMode::open(displayName.isEmpty() ? nullptr : displayName.constData());
+    const char *name = displayName.isEmpty() ? nullptr : displayName.constData();
+    m_x11 = X11DisplayMode::open(name);
     if (!m_x11) {
-        m_desktopPlaces = isXWayland(displayName);
+        // No RandR to change the mode with: the window must still fit the
+        // screen as it is. XWayland's is the desktop's to place windows on.
+        Display *dpy = XOpenDisplay(name);
+        if (!dpy)
+            return;
+        m_desktopPlaces = x11IsXWayland(dpy);
+        int width = 0, height = 0;
+        if (!m_desktopPlaces && x11RootSize(dpy, width, height))
+            fitWindow(dpy, width, height);
+        XCloseDisplay(dpy);
         return;
     }
     _XDisplay *dpy = m_x11->display();
-    if (!x11ClaimInstance(dpy, m_owner)) {
-        m_anotherCopy = x11RaiseRunningCopy(dpy);
-        if (!m_anotherCopy) {
-            // The holder went away between our two looks: carry on without the lock.
-            m_owner = 0;
-        } else {
-            m_x11.reset();
-            return;
-        }
-    }
-    // A record with no copy running: that copy ended without putting the
-    // teacher's mode back. Back it goes, and it is the mode to return to.
-    x11PutBackRecorded(dpy, 0);
-
-    const auto after = x11PrimaryAfterChange(dpy, kModeWidth, kModeHeight);
-    if (!after)
+    // A holder that goes between two looks leaves the selection to be taken
+    // again; one that goes each time, to be done without.
+    for (int look = 0; look < 2 && !x11ClaimInstance(dpy, m_owner); ++look) {
+        const RunningCopy running = x11RaiseRunningCopy(dpy, kCopyShowsWindowMs, kCopyAnswersMs);
+        if (running.kind == RunningCopy::Gone)
+            continue;
+        sayWhoRuns(running);
+        m_anotherCopy = true;
+        m_anotherCopyStatus = running.kind == RunningCopy::Answered ? 0 : 1;
+        m_x11.reset();
         return;
+    }
+    m_x11->setClaimed(m_owner != 0);
+    // A record with no copy running: that copy ended without putting the
+    // teacher's mode back. Back it goes, once checked, and it is the mode to
+    // return to.
+    x11PutBackLeft(dpy);
+
+    if (const auto after = x11PrimaryAfterChange(dpy, kModeWidth, kModeHeight))
+        fitWindow(dpy, after->width, after->height);
+}
+
+void DisplaySession::fitWindow(_XDisplay *dpy, int width, int height)
+{
     const double user = envScale("QT_SCALE_FACTOR");
     const double xft = x11XftDpi(dpy);
     const double screen =
         qgetenv("QT_ENABLE_HIGHDPI_SCALING") == "0" || xft <= 0 ? 1.0 : xft / 96.0;
     const double natural = user * screen;
-    const double fit =
-        fittingScale(kOuterWidth, kOuterHeight, after->width, after->height, natural);
+    const double fit = fittingScale(kOuterWidth, kOuterHeight, width, height, natural);
     if (fit >= 1.0 || !kWidgetsClippedBelowRatioOne) {
         if (fit != natural)
             qputenv("QT_SCALE_FACTOR", QByteArray::number(fit / screen, 'g', 6));

@@ -5,6 +5,7 @@
 
 class DisplayMode;
 class X11DisplayMode;
+struct _XDisplay;
 
 // The program's hold on its display for the whole run. Made before Qt starts:
 // it forks the exit guardian while no thread exists yet, and on X it makes
@@ -24,8 +25,11 @@ public:
     DisplaySession(const DisplaySession &) = delete;
     DisplaySession &operator=(const DisplaySession &) = delete;
 
-    // Another copy runs here; its window was brought to the front instead.
+    // Another copy runs here; its window was brought to the front instead,
+    // or it does not answer: this one does not start, and ends with
+    // anotherCopyStatus().
     bool anotherCopyRaised() const { return m_anotherCopy; }
+    int anotherCopyStatus() const { return m_anotherCopyStatus; }
     // Below 1 where the window must be shown smaller than its own size: Qt
     // then runs at one device pixel per pixel, and the window is scaled by
     // this much on top.
@@ -40,10 +44,14 @@ public:
     void announceWindow(unsigned long window);
 
 private:
+    // Sets Qt's scale so that the window fits a primary output of that size.
+    void fitWindow(_XDisplay *dpy, int width, int height);
+
     std::unique_ptr<X11DisplayMode> m_x11;
     std::unique_ptr<DisplayMode> m_mode;
     unsigned long m_owner = 0;
     bool m_anotherCopy = false;
+    int m_anotherCopyStatus = 0;
     bool m_desktopPlaces = false;
     double m_windowScale = 1.0;
 };

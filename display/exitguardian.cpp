@@ -3,9 +3,11 @@
 
 #include "display/x11record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -31,22 +33,27 @@ void sendLine(const std::string &line)
     sendText(line.data(), line.size());
 }
 
-[[noreturn]] void guard(int fd, pid_t parent)
+[[noreturn]] void guard(int fd)
 {
     ::prctl(PR_SET_NAME, "voltlab-guard", 0, 0, 0);
+    // Out of the program's process group: a launcher that kills the group
+    // (timeout, a desktop's "kill -- -PGID") must leave it to put the mode back.
+    ::setsid();
     // Signals meant for the program (a terminal's ^C goes to the whole group)
     // leave the guardian to its watch: the program handles them and says so.
     for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM})
         ::signal(s, SIG_IGN);
+    // Standard error stays: what the guardian finds when it puts the mode
+    // back is said where the program says it.
     const int null = ::open("/dev/null", O_RDWR);
     if (null >= 0) {
         ::dup2(null, 0);
         ::dup2(null, 1);
-        ::dup2(null, 2);
     }
     ::close_range(4, ~0U, 0);
     std::string buffer, display;
-    bool held = false;
+    std::optional<DisplayRecord> held;
+    bool claimed = false;
     char chunk[512];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -59,20 +66,27 @@ void sendLine(const std::string &line)
             const std::string line = buffer.substr(0, eol);
             buffer.erase(0, eol + 1);
             if (line.compare(0, 5, "hold ") == 0) {
-                display = line.substr(5);
-                held = true;
+                // hold CLAIMED DISPLAY<tab>RECORD, the record's lines joined by tabs
+                const auto space = line.find(' ', 5), tab = line.find('\t');
+                if (space == std::string::npos || tab == std::string::npos || tab < space)
+                    continue;
+                claimed = line.compare(5, 2, "1 ") == 0;
+                display = line.substr(space + 1, tab - space - 1);
+                std::string text = line.substr(tab + 1);
+                std::replace(text.begin(), text.end(), '\t', '\n');
+                held = DisplayRecord::parse(text);
             } else if (line == "done") {
-                held = false;
+                held.reset();
             } else if (line == "restore") {
                 if (held)
-                    x11PutBackRecorded(display.c_str(), long(parent));
-                held = false;
+                    x11PutBackOwn(display.c_str(), *held, claimed);
+                held.reset();
                 [[maybe_unused]] ssize_t w = ::send(fd, "restored\n", 9, MSG_NOSIGNAL);
             }
         }
     }
     if (held)
-        x11PutBackRecorded(display.c_str(), long(parent));
+        x11PutBackOwn(display.c_str(), *held, claimed);
     ::_exit(0);
 }
 } // namespace
@@ -84,7 +98,6 @@ void ExitGuardian::start()
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
         return;
-    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(sv[0]);
@@ -98,15 +111,19 @@ void ExitGuardian::start()
             ::dup2(sv[1], 3);
             ::close(sv[1]);
         }
-        guard(3, parent);
+        guard(3);
     }
     ::close(sv[1]);
     g_socket = sv[0];
 }
 
-void ExitGuardian::hold(const std::string &displayName)
+void ExitGuardian::hold(const std::string &displayName, bool claimed, const DisplayRecord &record)
 {
-    sendLine("hold " + displayName + "\n");
+    std::string text = record.serialize();
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    std::replace(text.begin(), text.end(), '\n', '\t');
+    sendLine(std::string("hold ") + (claimed ? "1 " : "0 ") + displayName + "\t" + text + "\n");
     g_held = 1;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "display/record.h"
+
 #include <string>
 
 // One process cannot outlive its own SIGKILL, so a second one does: forked at
@@ -11,8 +13,10 @@ namespace ExitGuardian
 {
 // Forks the guardian. Must run before any thread exists, so before Qt starts.
 void start();
-// The mode of that display is changed, and recorded on its root window.
-void hold(const std::string &displayName);
+// The mode of that display is changed as `record` says. The guardian keeps
+// its own copy: the one on the root window is anyone's to rewrite.
+// `claimed`: the program holds its selection there.
+void hold(const std::string &displayName, bool claimed, const DisplayRecord &record);
 // The mode is back: nothing left to guard.
 void release();
 // Has the guardian put the mode back now and waits until it has, or for at

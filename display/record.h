@@ -15,6 +15,7 @@ struct DisplayRecord {
     ScreenState before, after;
 
     std::string serialize() const;
-    // nullopt for text this program did not write, a damaged record included.
-    static std::optional<DisplayRecord> parse(const std::string &text);
+    // nullopt for text this program did not write, a damaged record included,
+    // and for values no X server has; `why` then says what is wrong.
+    static std::optional<DisplayRecord> parse(const std::string &text, std::string *why = nullptr);
 };

@@ -16,8 +16,9 @@
 
 namespace
 {
-// What a start that crashes ends by; SIGABRT is Qt's qFatal.
-const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// What a start that crashes ends by; SIGABRT is Qt's qFatal, SIGTRAP GLib's
+// g_error (a breakpoint instruction).
+const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 
 std::atomic<bool> g_starting{false};
 char g_name[64] = "voltlab";
@@ -81,11 +82,12 @@ void onCrash(int sig, siginfo_t *info, void *)
 {
     StartFailure::report(sig);
     // The handler found at start has it now: a fault comes again on return,
-    // a signal sent is sent again.
+    // a signal sent is sent again. A breakpoint does not come again (the
+    // program would run on past it, into g_error's endless loop): raised.
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i)
         if (kCrashSignals[i] == sig && g_taken[i])
             ::sigaction(sig, &g_saved[i], nullptr);
-    if (info->si_code <= 0)
+    if (info->si_code <= 0 || sig == SIGTRAP)
         ::raise(sig);
 }
 

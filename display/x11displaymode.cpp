@@ -121,6 +121,7 @@ void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
     }
     const QRect before = currentGeometry();
     std::string refused;
+    std::optional<DisplayRecord> made;
     {
         X11Transaction t(m_dpy);
         const unsigned long primary = x11PrimaryCrtc(m_dpy);
@@ -135,7 +136,7 @@ void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
         // On the server and with the guardian before the change, so that no
         // ending loses it.
         x11WriteRecord(m_dpy, record);
-        ExitGuardian::hold(DisplayString(m_dpy));
+        ExitGuardian::hold(DisplayString(m_dpy), m_claimed, record);
         if (x11ApplyScreen(m_dpy, t, *now, *target)) {
             m_record = std::move(record);
             m_savedWidth = before.width();
@@ -143,10 +144,11 @@ void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
             return;
         }
         refused = t.error();
+        made = std::move(record);
     }
     // Refused: what did change goes back, and nothing is left recorded.
     report("the display mode", width, height, refused);
-    x11PutBackRecorded(m_dpy, long(::getpid()));
+    x11PutBackOwn(m_dpy, *made, m_claimed);
     ExitGuardian::release();
 }
 
@@ -162,7 +164,7 @@ void X11DisplayMode::putBack()
     if (!m_record)
         return;
     std::string error;
-    if (!x11PutBackRecorded(m_dpy, m_record->pid, &*m_record, &error) && !error.empty())
+    if (!x11PutBackOwn(m_dpy, *m_record, m_claimed, &error) && !error.empty())
         report("the mode found at start,", m_savedWidth, m_savedHeight, error);
     ExitGuardian::release();
     m_record.reset();

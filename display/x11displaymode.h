@@ -34,6 +34,10 @@ public:
     // puts this one back first). `jobs` must outlive this object.
     void changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint16_t height);
 
+    // This copy holds the program's selection on this display: while it
+    // does, no newer copy can have changed the mode.
+    void setClaimed(bool claimed) { m_claimed = claimed; }
+
     // Puts back what was changed, if anything is.
     void restore();
     _XDisplay *display() const
@@ -57,4 +61,5 @@ private:
     std::uint16_t m_aheadWidth = 0, m_aheadHeight = 0;
     std::optional<DisplayRecord> m_record;
     int m_savedWidth = 0, m_savedHeight = 0;
+    bool m_claimed = false;
 };

@@ -235,8 +235,9 @@ std::map<unsigned long, unsigned long> x11ModesShowing(Display *dpy, const Scree
     return modes;
 }
 
-bool x11ApplyScreen(Display *dpy, X11Transaction &t, const ScreenState &now,
-                    const ScreenState &target)
+namespace
+{
+bool applySteps(Display *dpy, X11Transaction &t, const ScreenState &now, const ScreenState &target)
 {
     Resources res = resources(dpy);
     if (!res) {
@@ -283,6 +284,48 @@ bool x11ApplyScreen(Display *dpy, X11Transaction &t, const ScreenState &now,
         target.mmHeight != now.mmHeight)
         return setScreenSize(dpy, t, target.width, target.height, target.mmWidth, target.mmHeight);
     return true;
+}
+
+// The screen's size as it was, where every lit output fits in it; else just
+// what they show.
+void shrinkToOutputs(Display *dpy, X11Transaction &t, const ScreenState &was)
+{
+    const auto s = x11ReadScreen(dpy);
+    if (!s)
+        return;
+    int w = 0, h = 0;
+    for (const CrtcState &c : s->crtcs) {
+        w = std::max(w, c.right());
+        h = std::max(h, c.bottom());
+    }
+    const bool fitsAsItWas = w <= was.width && h <= was.height;
+    const int width = fitsAsItWas ? was.width : std::max(w, 1);
+    const int height = fitsAsItWas ? was.height : std::max(h, 1);
+    if (width == s->width && height == s->height)
+        return;
+    const int mmw = was.width > 0 ? int(std::lround(double(width) * was.mmWidth / was.width)) : 0;
+    const int mmh =
+        was.height > 0 ? int(std::lround(double(height) * was.mmHeight / was.height)) : 0;
+    setScreenSize(dpy, t, width, height, mmw, mmh);
+}
+} // namespace
+
+bool x11ApplyScreen(Display *dpy, X11Transaction &t, const ScreenState &now,
+                    const ScreenState &target)
+{
+    if (applySteps(dpy, t, now, target))
+        return true;
+    // Refused part way: back to how it was, as far as it can go (a mode
+    // that is gone stays gone), and no screen left larger than its outputs.
+    const std::string why = t.error();
+    t.clear();
+    if (const auto partly = x11ReadScreen(dpy))
+        applySteps(dpy, t, *partly, now);
+    t.clear();
+    shrinkToOutputs(dpy, t, now);
+    t.clear();
+    t.fail(why);
+    return false;
 }
 
 namespace

@@ -24,6 +24,7 @@ public:
     bool sync();
     const std::string &error() const { return m_error; }
     void fail(const std::string &why);
+    void clear() { m_error.clear(); }
 
 private:
     _XDisplay *m_dpy;
@@ -47,7 +48,8 @@ std::map<unsigned long, unsigned long> x11ModesShowing(_XDisplay *dpy, const Scr
                                                        int width, int height);
 // Sets every CRTC that differs from `now` as `target` has it, and the screen's
 // size, inside the caller's transaction; false with the reason where the
-// server refuses.
+// server refuses. What was done of a step refused part way goes back, and
+// the screen is left no larger than what its lit outputs show.
 bool x11ApplyScreen(_XDisplay *dpy, X11Transaction &t, const ScreenState &now,
                     const ScreenState &target);
 

@@ -140,6 +140,13 @@ void TestDisplayPlan::restore_data()
     QTest::newRow("primary set anew, neighbour left where it is")
         << record(two) << screen({crtc(1, 0, 0, 3), crtc(2, 1600, 0, 1)})
         << "2880x1200 1:1600x1200+0+0 2:1280x1024+1600+0";
+    // The mirror goes back with the primary, and what was plugged in since
+    // makes room for both.
+    const ScreenState mirror = screen({crtc(1, 0, 0, 1), crtc(2, 0, 0, 1)});
+    QTest::newRow("mirror, then a monitor plugged in")
+        << DisplayRecord{42, 1, mirror, *planChange(mirror, 1, 1024, 768, {{1, 2}, {2, 2}})}
+        << screen({crtc(1, 0, 0, 2), crtc(2, 0, 0, 2), crtc(3, 1024, 0, 1)})
+        << "2560x1024 1:1280x1024+0+0 2:1280x1024+0+0 3:1280x1024+1280+0";
     // Plugged in where the neighbour goes back to: it moves on past it.
     QTest::newRow("projector where the neighbour returns")
         << record(two) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1), crtc(3, 2304, 0, 2)})
@@ -189,6 +196,10 @@ void TestDisplayPlan::recordParsing_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("valid");
+    // The record with one of its lines replaced.
+    auto with = [](QByteArray text, const char *line, const char *by) {
+        return text.replace(line, by);
+    };
     const DisplayRecord r{42, 1, screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1)}),
                           screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1)})};
     const QByteArray good = QByteArray::fromStdString(r.serialize());
@@ -208,16 +219,56 @@ void TestDisplayPlan::recordParsing_data()
                                 << false;
     QTest::newRow("cut short") << good.left(good.size() - 8) << false;
     QTest::newRow("unknown line") << good + "extra 1\n" << false;
+    // Values no X server has: positions are 16-bit signed, sizes 16-bit
+    // unsigned and above 0, ids 29-bit.
+    const char *primaryBefore = "before crtc 1 0 0 1 1280 1024 1 101";
+    const char *screenBefore = "before screen 2560 1024 640 256";
+    const QList<std::pair<const char *, const char *>> beyond{
+        {"offset 2147483647", "before crtc 1 2147483647 0 1 1280 1024 1 101"},
+        {"offset -2147483648", "before crtc 1 0 -2147483648 1 1280 1024 1 101"},
+        {"offset 32768", "before crtc 1 32768 0 1 1280 1024 1 101"},
+        {"offset past any type", "before crtc 1 99999999999999999999 0 1 1280 1024 1 101"},
+        {"output of width 0", "before crtc 1 0 0 1 0 1024 1 101"},
+        {"output of height -1", "before crtc 1 0 0 1 1280 -1 1 101"},
+        {"output of width 65536", "before crtc 1 0 0 1 65536 1024 1 101"},
+        {"mode id past 29 bits", "before crtc 1 0 0 536870912 1280 1024 1 101"},
+        {"output id -1", "before crtc 1 0 0 1 1280 1024 1 -1"},
+        {"two rotations", "before crtc 1 0 0 1 1280 1024 3 101"},
+        {"rotation past the reflections", "before crtc 1 0 0 1 1280 1024 65 101"},
+    };
+    for (const auto &[name, line] : beyond)
+        QTest::newRow(name) << with(good, primaryBefore, line) << false;
+    QTest::newRow("screen of width 0")
+        << with(good, screenBefore, "before screen 0 1024 640 256") << false;
+    QTest::newRow("screen of height -5")
+        << with(good, screenBefore, "before screen 2560 -5 640 256") << false;
+    QTest::newRow("screen of width 65536")
+        << with(good, screenBefore, "before screen 65536 1024 640 256") << false;
+    QTest::newRow("pid past pid_t") << with(good, "pid 42", "pid 2147483648") << false;
+    QTest::newRow("largest values X has")
+        << with(with(good, primaryBefore, "before crtc 1 32767 -32768 536870911 65535 65535 1 101"),
+                screenBefore, "before screen 65535 65535 65535 65535")
+        << true;
 }
 
 void TestDisplayPlan::recordParsing()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, valid);
-    const auto parsed = DisplayRecord::parse(text.toStdString());
+    std::string why;
+    const auto parsed = DisplayRecord::parse(text.toStdString(), &why);
+    // Whatever it accepts is planned on without overflow (the sanitizer
+    // build checks), against the screen it left and the one it found.
+    if (parsed) {
+        const ScreenState back = planRestore(*parsed, parsed->after);
+        const ScreenState again = planRestore(*parsed, parsed->before);
+        QVERIFY(back.width > 0 && again.width > 0);
+    }
     QCOMPARE(bool(parsed), valid);
     if (parsed)
         QCOMPARE(parsed->serialize(), text.toStdString());
+    else
+        QVERIFY2(!why.empty(), "no reason given");
 }
 
 QTEST_APPLESS_MAIN(TestDisplayPlan)

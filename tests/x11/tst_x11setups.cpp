@@ -11,6 +11,9 @@
 
 #include <csignal>
 
+// After Qt's headers, whose names Xlib's macros would take.
+#include <X11/Xlib.h>
+
 namespace
 {
 const QString kPrimary = QStringLiteral("DUMMY0");
@@ -98,6 +101,85 @@ QStringList unlikeLandmarks(const QImage &shown, const QImage &normal)
 }
 } // namespace
 
+namespace
+{
+// Openbox managing the test's server, with a home of its own; empty once it
+// manages, else why not.
+QString startOpenbox(QProcessEnvironment &env, const QTemporaryDir &home, QProcess &openbox)
+{
+    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (wm.isEmpty())
+        return QStringLiteral("openbox is not installed (package openbox)");
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    openbox.setProcessEnvironment(env);
+    openbox.start(wm, {});
+    if (!openbox.waitForStarted())
+        return QStringLiteral("openbox does not start");
+    // Managing once it names itself on the root window.
+    auto managing = [&] {
+        QByteArray out;
+        return runTool(QStringLiteral("xprop"),
+                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, env,
+                       &out) == 0 &&
+               out.contains("window id");
+    };
+    return QTest::qWaitFor(managing, 10000) ? QString() : QStringLiteral("openbox never managed");
+}
+
+// Watches the root window for the requests clients send the window manager,
+// as a pager would see them beside it.
+class WindowManagerRequests
+{
+public:
+    explicit WindowManagerRequests(const QByteArray &displayName)
+        : m_dpy(XOpenDisplay(displayName.constData()))
+    {
+        if (m_dpy) {
+            XSelectInput(m_dpy, DefaultRootWindow(m_dpy), SubstructureNotifyMask);
+            XSync(m_dpy, False);
+        }
+    }
+    ~WindowManagerRequests()
+    {
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+    WindowManagerRequests(const WindowManagerRequests &) = delete;
+    WindowManagerRequests &operator=(const WindowManagerRequests &) = delete;
+
+    // Whether a client has asked, since the watch began, to activate `window`.
+    bool activationAsked(unsigned long window)
+    {
+        if (!m_dpy)
+            return false;
+        const Atom active = XInternAtom(m_dpy, "_NET_ACTIVE_WINDOW", False);
+        while (XPending(m_dpy)) {
+            XEvent e;
+            XNextEvent(m_dpy, &e);
+            if (e.type == ClientMessage && e.xclient.message_type == active &&
+                e.xclient.window == window)
+                m_asked = true;
+        }
+        return m_asked;
+    }
+
+private:
+    Display *m_dpy;
+    bool m_asked = false;
+};
+
+// The window the window manager has made active, 0 for none.
+unsigned long activeWindow(const QProcessEnvironment &env)
+{
+    QByteArray out;
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}, env, &out);
+    return out.trimmed().toULong();
+}
+} // namespace
+
+Q_DECLARE_METATYPE(TestXServer::Kind)
+
 class TestX11Setups : public QObject
 {
     Q_OBJECT
@@ -182,14 +264,25 @@ void TestX11Setups::layoutComesBack()
 void TestX11Setups::secondStartRaisesTheFirst_data()
 {
     QTest::addColumn<bool>("firstClosesFirst");
-    QTest::newRow("first closes first") << true;
-    QTest::newRow("second closes first") << false;
+    QTest::addColumn<bool>("minimised"); // by a window manager, else unmapped with none
+    QTest::newRow("first closes first") << true << false;
+    QTest::newRow("second closes first") << false << false;
+    QTest::newRow("minimised by the window manager") << true << true;
 }
 
 void TestX11Setups::secondStartRaisesTheFirst()
 {
     QFETCH(bool, firstClosesFirst);
+    QFETCH(bool, minimised);
     START_X_SESSION(TestXServer::Kind::Dummy);
+    QTemporaryDir home;
+    QProcess wm;
+    if (minimised) {
+        const QString whyNot = startOpenbox(env, home, wm);
+        if (!whyNot.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        before = xrandrQuery(env);
+    }
 
     VoltlabProcess first(env);
     QVERIFY(first.start());
@@ -198,22 +291,39 @@ void TestX11Setups::secondStartRaisesTheFirst()
     QCOMPARE(running.crtc, QSize(1024, 768));
     // Something covers the first window; the second start must bring it back up.
     QVERIFY(runTool(QStringLiteral("xdotool"),
-                    {QStringLiteral("windowunmap"), QString::number(first.window())}, env) == 0);
+                    {minimised ? QStringLiteral("windowminimize") : QStringLiteral("windowunmap"),
+                     QString::number(first.window())},
+                    env) == 0);
     QTRY_VERIFY(findWindow(env, form::kTitle) == 0);
 
+    WindowManagerRequests requests(server.displayName());
     VoltlabProcess second(env);
     QVERIFY(second.start());
     QTRY_VERIFY_WITH_TIMEOUT(findWindow(env, form::kTitle) == first.window(), 10000);
+    // Given back by the window manager, as asked: shown, and the one that has
+    // the focus.
+    if (minimised) {
+        QTRY_VERIFY(requests.activationAsked(first.window()));
+        QTRY_COMPARE_WITH_TIMEOUT(activeWindow(env), first.window(), 5000);
+    }
     if (!firstClosesFirst) {
         QVERIFY2(second.waitForExit(), "the second copy runs on");
         QCOMPARE(second.exitCode(), 0);
     }
     QCOMPARE(probe.mode().crtcTimestamp, running.crtcTimestamp); // the display was not touched
-    QVERIFY(first.click(form::kCloseButton));
+    // Framed by the window manager, the window is closed as it closes it.
+    if (minimised)
+        QCOMPARE(runTool(closeWindowHelper(), {QString::number(first.window())}, env), 0);
+    else
+        QVERIFY(first.click(form::kCloseButton));
     QVERIFY2(first.waitForExit(), qPrintable(first.output()));
     QVERIFY(second.waitForExit());
     QCOMPARE(second.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
+    if (minimised) {
+        wm.terminate();
+        wm.waitForFinished(5000);
+    }
 }
 
 void TestX11Setups::uncaughtEndingsGiveTheModeBack_data()
@@ -273,25 +383,32 @@ void TestX11Setups::bothKilledThenNextStartGivesItBack()
 
 void TestX11Setups::windowFitsTheScreen_data()
 {
-    QTest::addColumn<bool>("netbook");
+    QTest::addColumn<TestXServer::Kind>("kind"); // the dummy without 1024x768 is a netbook
     QTest::addColumn<QString>("scale");
     QTest::addColumn<QString>("xftDpi");
     QTest::addColumn<int>("ending"); // 0: "Закрыть", -1: the close box, else a signal
-    QTest::newRow("1024x600 netbook") << true << QString() << QString() << 0;
+    const auto netbook = TestXServer::Kind::DummyWithout1024x768;
+    QTest::newRow("1024x600 netbook") << netbook << QString() << QString() << 0;
     // Shown scaled, the window that stands for the main window ends it as its own would.
-    QTest::newRow("1024x600 netbook, close box") << true << QString() << QString() << -1;
-    QTest::newRow("1024x600 netbook, SIGTERM") << true << QString() << QString() << int(SIGTERM);
-    QTest::newRow("QT_SCALE_FACTOR=2") << false << QStringLiteral("2") << QString() << 0;
-    QTest::newRow("Xft.dpi 192") << false << QString() << QStringLiteral("192") << 0;
+    QTest::newRow("1024x600 netbook, close box") << netbook << QString() << QString() << -1;
+    QTest::newRow("1024x600 netbook, SIGTERM") << netbook << QString() << QString() << int(SIGTERM);
+    QTest::newRow("QT_SCALE_FACTOR=2")
+        << TestXServer::Kind::Dummy << QStringLiteral("2") << QString() << 0;
+    QTest::newRow("Xft.dpi 192") << TestXServer::Kind::Dummy << QString() << QStringLiteral("192")
+                                 << 0;
+    // No mode to change: the window fits the screen as it is.
+    QTest::newRow("800x600 without RandR")
+        << TestXServer::Kind::XvfbSmallWithoutRandR << QString() << QString() << 0;
 }
 
 void TestX11Setups::windowFitsTheScreen()
 {
-    QFETCH(bool, netbook);
+    QFETCH(TestXServer::Kind, kind);
     QFETCH(QString, scale);
     QFETCH(QString, xftDpi);
     QFETCH(int, ending);
-    START_X_SESSION(netbook ? TestXServer::Kind::DummyWithout1024x768 : TestXServer::Kind::Dummy);
+    const bool netbook = kind == TestXServer::Kind::DummyWithout1024x768;
+    START_X_SESSION(kind);
     if (netbook) {
         QVERIFY(xrandr(env, {"--newmode", "1024x600", "49.00", "1024", "1072", "1168", "1312",
                              "600", "603", "613", "624", "-hsync", "+vsync"}));
@@ -368,26 +485,12 @@ void TestX11Setups::windowFitsTheScreen()
 
 void TestX11Setups::centredWithTheWindowManagersFrame()
 {
-    const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    if (wm.isEmpty())
-        QSKIP("openbox is not installed (package openbox)");
     START_X_SESSION(TestXServer::Kind::Dummy);
     QTemporaryDir home;
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     QProcess openbox;
-    openbox.setProcessEnvironment(env);
-    openbox.start(wm, {});
-    QVERIFY(openbox.waitForStarted());
-    // Managing once it names itself on the root window.
-    auto managing = [&] {
-        QByteArray out;
-        return runTool(QStringLiteral("xprop"),
-                       {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")}, env,
-                       &out) == 0 &&
-               out.contains("window id");
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(managing(), 10000);
+    const QString whyNot = startOpenbox(env, home, openbox);
+    if (!whyNot.isEmpty())
+        QSKIP(qPrintable(whyNot));
     before = xrandrQuery(env);
 
     VoltlabProcess app(env);

@@ -4,6 +4,8 @@
 // make, signals ignored by whoever started it, closed standard streams, a
 // change the server refuses.
 // After each, xrandr shows the teacher's own changes kept and no overlap.
+// The record on the root window is anyone's to write: one changed while the
+// program runs, or forged before it starts, loses nothing of the teacher's.
 #include "processes.h"
 #include "xsession.h"
 
@@ -12,12 +14,19 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+
+// After Qt's headers, whose names Xlib's macros would take.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 
 using Commands = QList<QStringList>;
 using Outputs = QMap<QString, QRect>;
@@ -55,6 +64,94 @@ QSize outline(const Outputs &outputs)
     return all.size();
 }
 
+// The program's record on the root window, as any client can write it; an
+// empty text removes it.
+void setModeRecord(const QByteArray &displayName, const QByteArray &text)
+{
+    Display *dpy = XOpenDisplay(displayName.constData());
+    if (!dpy)
+        return;
+    const Atom atom = XInternAtom(dpy, "_VOLTLAB_TEACHER_MODE", False);
+    if (text.isEmpty())
+        XDeleteProperty(dpy, DefaultRootWindow(dpy), atom);
+    else
+        XChangeProperty(dpy, DefaultRootWindow(dpy), atom, XA_STRING, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(text.constData()),
+                        int(text.size()));
+    XCloseDisplay(dpy);
+}
+
+QByteArray modeRecord(const QProcessEnvironment &env)
+{
+    Display *dpy = XOpenDisplay(env.value(QStringLiteral("DISPLAY")).toLatin1().constData());
+    if (!dpy)
+        return {};
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char *data = nullptr;
+    QByteArray text;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy),
+                           XInternAtom(dpy, "_VOLTLAB_TEACHER_MODE", False), 0, 1 << 16, False,
+                           XA_STRING, &type, &format, &n, &after, &data) == Success &&
+        data)
+        text = QByteArray(reinterpret_cast<const char *>(data), qsizetype(n));
+    if (data)
+        XFree(data);
+    XCloseDisplay(dpy);
+    return text;
+}
+
+// The ids a record names for the primary output: its CRTC, the output
+// itself, and its modes by name (with those the server has but it lacks).
+struct PrimaryIds {
+    unsigned long crtc = 0, output = 0;
+    QMap<QString, unsigned long> modes, elsewhere;
+};
+
+PrimaryIds primaryIds(const QProcessEnvironment &env)
+{
+    PrimaryIds ids;
+    Display *dpy = XOpenDisplay(env.value(QStringLiteral("DISPLAY")).toLatin1().constData());
+    if (!dpy)
+        return ids;
+    XRRScreenResources *res = XRRGetScreenResourcesCurrent(dpy, DefaultRootWindow(dpy));
+    for (int i = 0; res && i < res->noutput; ++i) {
+        XRROutputInfo *out = XRRGetOutputInfo(dpy, res, res->outputs[i]);
+        if (out && QString::fromLatin1(out->name, out->nameLen) == kPrimary) {
+            ids.crtc = out->crtc;
+            ids.output = res->outputs[i];
+            for (int m = 0; m < res->nmode; ++m) {
+                const QString name = QString::fromLatin1(res->modes[m].name);
+                const bool own = std::find(out->modes, out->modes + out->nmode, res->modes[m].id) !=
+                                 out->modes + out->nmode;
+                (own ? ids.modes : ids.elsewhere).insert(name, res->modes[m].id);
+            }
+        }
+        if (out)
+            XRRFreeOutputInfo(out);
+    }
+    if (res)
+        XRRFreeScreenResources(res);
+    XCloseDisplay(dpy);
+    return ids;
+}
+
+// Lines the program itself wrote, not Qt's.
+QStringList ownLines(const QString &output)
+{
+    QStringList lines;
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("voltlab: ")))
+            lines << line;
+    return lines;
+}
+
+bool processGone(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
 // A signal mask of /proc/PID/status.
 quint64 signalMask(qint64 pid, const char *field)
 {
@@ -83,6 +180,19 @@ private slots:
     void silentXServerEndsOnSigterm();
     void xwaylandIsLeftAlone();
     void refusedChangeIsReportedAndNotRecorded();
+    void recordRewrittenWhileRunning_data();
+    void recordRewrittenWhileRunning();
+    void guardianLeavesANewerCopysMode();
+    void forgedRecordAtStart_data();
+    void forgedRecordAtStart();
+    void guardianOutlivesTheProcessGroup_data();
+    void guardianOutlivesTheProcessGroup();
+    void refusedRestoreIsRolledBack_data();
+    void refusedRestoreIsRolledBack();
+    void selectionHeldElsewhere_data();
+    void selectionHeldElsewhere();
+    void fewFileDescriptors_data();
+    void fewFileDescriptors();
 };
 
 void TestX11TeacherDisplay::teachersChangesKept_data()
@@ -113,6 +223,15 @@ void TestX11TeacherDisplay::teachersChangesKept_data()
          {{kPrimary, big}}},
         // Nothing changed by the teacher: the neighbour below the other
         // monitor must not have been moved into it while the program ran.
+        // The projector that mirrored the primary goes back with it.
+        {"mirror, then a monitor plugged in",
+         {{"--addmode", kOther, "1280x1024"},
+          {"--addmode", kOther, "1024x768"},
+          {"--output", kOther, "--mode", "1280x1024", "--same-as", kPrimary},
+          {"--output", kPrimary, "--primary"}},
+         {{"--addmode", kThird, "1280x1024"},
+          {"--output", kThird, "--mode", "1280x1024", "--right-of", kPrimary}},
+         {{kPrimary, big}, {kOther, big}, {kThird, big.translated(1280, 0)}}},
         {"L-shape",
          Commands(neighbourRightOf())
              << QStringList{"--addmode", kThird, "1280x1024"}
@@ -395,6 +514,373 @@ void TestX11TeacherDisplay::refusedChangeIsReportedAndNotRecorded()
     QVERIFY2(app.waitForExit(), qPrintable(app.output()));
     QCOMPARE(app.exitCode(), 0);
     QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+}
+
+void TestX11TeacherDisplay::recordRewrittenWhileRunning_data()
+{
+    QTest::addColumn<QString>("rewrite"); // "changed", "removed", "another pid"
+    QTest::addColumn<int>("ending");      // 0: "Закрыть", else the signal
+    for (const char *how : {"changed", "removed", "another pid"})
+        for (const auto &[name, ending] :
+             {std::pair{"Закрыть", 0}, {"SIGTERM", int(SIGTERM)}, {"SIGKILL", int(SIGKILL)}})
+            QTest::addRow("%s, %s", how, name) << QString::fromLatin1(how) << ending;
+}
+
+// The running copy holds the program's selection, so no newer copy can have
+// written the record: it and its guardian put back what they hold.
+void TestX11TeacherDisplay::recordRewrittenWhileRunning()
+{
+    QFETCH(QString, rewrite);
+    QFETCH(int, ending);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    const QByteArray written = modeRecord(env);
+    QVERIFY2(written.contains("\npid "), written.constData());
+    QByteArray text;
+    if (rewrite == QLatin1String("changed"))
+        text = "x";
+    else if (rewrite == QLatin1String("another pid"))
+        text = QByteArray(written).replace("\npid " + QByteArray::number(app.pid()) + "\n",
+                                           "\npid " + QByteArray::number(::getpid()) + "\n");
+    QVERIFY(text != written);
+    setModeRecord(server.displayName(), text);
+    QCOMPARE(modeRecord(env), text);
+
+    if (ending == 0) {
+        QVERIFY(app.click(form::kCloseButton));
+        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+        QCOMPARE(app.exitCode(), 0);
+    } else {
+        ::kill(pid_t(app.pid()), ending);
+        QVERIFY(app.waitForExit(10000));
+        QCOMPARE(app.endingSignal(), ending);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
+    const QString said = rewrite == QLatin1String("removed") ? QStringLiteral("removed from")
+                                                             : QStringLiteral("changed on");
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        ownLines(app.output()) ==
+            QStringList{QStringLiteral("voltlab: the record of the display mode found at start "
+                                       "was %1 the X server; the mode kept by the program is put "
+                                       "back")
+                            .arg(said)},
+        qPrintable(app.output()), 5000);
+}
+
+// A copy killed with a guardian that is slow to act: the next copy puts its
+// record back and changes the mode itself; the old guardian, when it acts at
+// last, leaves the newer copy's mode alone.
+void TestX11TeacherDisplay::guardianLeavesANewerCopysMode()
+{
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    VoltlabProcess first(env);
+    QVERIFY(first.start());
+    QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+    const qint64 guardian = first.guardianPid();
+    QVERIFY(guardian > 0);
+    ::kill(pid_t(guardian), SIGSTOP);
+    ::kill(pid_t(first.pid()), SIGKILL);
+    QVERIFY(first.waitForExit());
+
+    VoltlabProcess next(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(next.start());
+    QVERIFY2(next.waitForWindow(), qPrintable(next.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    const QByteArray nextsRecord = modeRecord(env);
+    QVERIFY2(nextsRecord.contains("\npid " + QByteArray::number(next.pid()) + "\n"),
+             nextsRecord.constData());
+    ::kill(pid_t(guardian), SIGCONT);
+    QTRY_VERIFY_WITH_TIMEOUT(processGone(guardian), 5000);
+    QVERIFY2(probe.mode().crtc == QSize(1024, 768), qPrintable(first.output() + next.output()));
+    QCOMPARE(modeRecord(env), nextsRecord);
+
+    QVERIFY(next.click(form::kCloseButton));
+    QVERIFY2(next.waitForExit(), qPrintable(next.output()));
+    QCOMPARE(next.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+    QVERIFY(!hasModeRecord(env));
+    QVERIFY2(ownLines(next.output()).isEmpty(), qPrintable(next.output()));
+}
+
+void TestX11TeacherDisplay::forgedRecordAtStart_data()
+{
+    // The primary's `before` in a record whose `after` is the screen as it
+    // is: the screen's size and millimetres, then the CRTC's place, its mode
+    // by name ("elsewhere:" for one the output lacks) and its size.
+    QTest::addColumn<QString>("forged");
+    QTest::addColumn<QString>("said"); // how the one line starts
+    const QString dropped =
+        QStringLiteral("voltlab: the record of a display mode left on the X server is removed, not "
+                       "put back: ");
+    const QString refused =
+        QStringLiteral("voltlab: the X server refused the mode a copy left recorded, 1280x1024: ");
+    QTest::newRow("640x350 screen under a 1280x1024 output")
+        << "640 350 169 92|0 0 1280x1024 1280 1024" << dropped + "CRTC";
+    QTest::newRow("8x1 user mode") << "8 1 2 1|0 0 8x1 8 1" << dropped + "the screen 8x1";
+    QTest::newRow("6000x4000 framebuffer")
+        << "6000 4000 1584 1058|0 0 1280x1024 1280 1024" << refused;
+    QTest::newRow("32767x1024 framebuffer")
+        << "32767 1024 8651 270|0 0 1280x1024 1280 1024" << refused;
+    QTest::newRow("offset 2147483647")
+        << "1280 1024 338 270|2147483647 0 1280x1024 1280 1024" << dropped + "the x offset";
+    QTest::newRow("a mode the output lacks")
+        << "1500 900 396 238|0 0 elsewhere:1500x900 1500 900" << dropped + "output";
+    QTest::newRow("a mode of another size")
+        << "1280 1024 338 270|0 0 800x600 1280 1024" << dropped + "mode";
+    QTest::newRow("screen of width 0")
+        << "0 1024 0 270|0 0 1280x1024 1280 1024" << dropped + "the screen width 0";
+    QTest::newRow("output of height -1")
+        << "1280 1024 338 270|0 0 1280x1024 1280 -1" << dropped + "the output height -1";
+}
+
+// Forged before the program starts, a record is checked first: nothing of
+// it is applied, and one line says why.
+void TestX11TeacherDisplay::forgedRecordAtStart()
+{
+    QFETCH(QString, forged);
+    QFETCH(QString, said);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    // A mode of the teacher's own, and one the output does not have.
+    QVERIFY(run(env, {{"--newmode", "8x1", "1.00", "8", "9", "10", "11", "1", "2", "3", "4"},
+                      {"--addmode", kPrimary, "8x1"},
+                      {"--newmode", "1500x900", "111.84", "1500", "1592", "1752", "2000", "900",
+                       "901", "904", "932", "-hsync", "+vsync"}}));
+    before = xrandrQuery(env);
+    const PrimaryIds ids = primaryIds(env);
+    QVERIFY(ids.crtc && ids.output && ids.modes.contains(QStringLiteral("1280x1024")));
+
+    const QStringList halves = forged.split(QLatin1Char('|'));
+    QStringList crtc = halves[1].split(QLatin1Char(' '));
+    const QString mode = crtc[2];
+    const unsigned long modeId = mode.startsWith(QLatin1String("elsewhere:"))
+                                     ? ids.elsewhere.value(mode.mid(10))
+                                     : ids.modes.value(mode);
+    QVERIFY2(modeId != 0, qPrintable(mode));
+    crtc[2] = QString::number(modeId);
+    const QString c = QString::number(ids.crtc), o = QString::number(ids.output);
+    const QString text = QStringLiteral("voltlab display record 1\npid 999999\nprimary %1\n"
+                                        "before screen %2\nbefore crtc %1 %3 1 %4\n"
+                                        "after screen 1280 1024 338 270\n"
+                                        "after crtc %1 0 0 %5 1280 1024 1 %4\n")
+                             .arg(c, halves[0], crtc.join(QLatin1Char(' ')), o)
+                             .arg(ids.modes.value(QStringLiteral("1280x1024")));
+    setModeRecord(server.displayName(), text.toLatin1());
+    const ScreenMode teachers = probe.mode();
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    QVERIFY(app.click(form::kCloseButton));
+    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+    QCOMPARE(app.exitCode(), 0);
+    QCOMPARE(xrandrQuery(env), before);
+    QCOMPARE(probe.mode().screen, teachers.screen);
+    QVERIFY(!hasModeRecord(env));
+    const QStringList lines = ownLines(app.output());
+    QVERIFY2(lines.size() == 1 && lines.first().startsWith(said), qPrintable(app.output()));
+}
+
+void TestX11TeacherDisplay::guardianOutlivesTheProcessGroup_data()
+{
+    QTest::addColumn<QStringList>("wrapper");
+    // The program leads a group of its own, which a launcher kills whole.
+    QTest::newRow("kill -KILL -- -PGID") << QStringList{QStringLiteral("setsid")};
+    QTest::newRow("timeout -s KILL") << QStringList{QStringLiteral("timeout"), QStringLiteral("-s"),
+                                                    QStringLiteral("KILL"), QStringLiteral("6")};
+}
+
+void TestX11TeacherDisplay::guardianOutlivesTheProcessGroup()
+{
+    QFETCH(QStringList, wrapper);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    VoltlabProcess app(env);
+    QVERIFY(app.start(wrapper));
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    if (wrapper.first() == QLatin1String("setsid"))
+        ::kill(-pid_t(app.pid()), SIGKILL);
+    QVERIFY2(app.waitForExit(15000), "the group was not ended");
+    QVERIFY(!app.exitedNormally() || app.exitCode() == 128 + SIGKILL);
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
+    QVERIFY(!hasModeRecord(env));
+}
+
+void TestX11TeacherDisplay::refusedRestoreIsRolledBack_data()
+{
+    QTest::addColumn<bool>("kill");
+    QTest::newRow("Закрыть") << false;
+    QTest::newRow("SIGKILL") << true;
+}
+
+// The teacher's own mode, removed while the program runs, cannot come back:
+// the server refuses it, and the screen is not left larger than what its
+// monitors show.
+void TestX11TeacherDisplay::refusedRestoreIsRolledBack()
+{
+    QFETCH(bool, kill);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    QVERIFY(run(env, Commands{{"--newmode", "1500x900", "111.84", "1500", "1592", "1752", "2000",
+                               "900", "901", "904", "932", "-hsync", "+vsync"},
+                              {"--addmode", kPrimary, "1500x900"},
+                              {"--output", kPrimary, "--mode", "1500x900"}}
+                         << neighbourRightOf()));
+    QCOMPARE(probe.outputs().value(kOther), QRect(1500, 0, 1280, 1024));
+
+    VoltlabProcess app(env);
+    KeepScreenOnFailure keep{probe};
+    QVERIFY(app.start());
+    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    QCOMPARE(probe.mode().crtc, QSize(1024, 768));
+    QVERIFY(run(env, {{"--delmode", kPrimary, "1500x900"}, {"--rmmode", "1500x900"}}));
+
+    if (kill) {
+        ::kill(pid_t(app.pid()), SIGKILL);
+        QVERIFY(app.waitForExit());
+    } else {
+        QVERIFY(app.click(form::kCloseButton));
+        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
+        QCOMPARE(app.exitCode(), 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
+    const QRegularExpression refused(
+        QStringLiteral("^voltlab: the X server refused the mode found at start, 1500x900: mode "
+                       "\\d+ is gone$"));
+    QTRY_VERIFY2_WITH_TIMEOUT(ownLines(app.output()).size() == 1 &&
+                                  refused.match(ownLines(app.output()).first()).hasMatch(),
+                              qPrintable(app.output()), 5000);
+    const Outputs after = probe.outputs();
+    const Outputs expected{{kPrimary, QRect(0, 0, 1024, 768)},
+                           {kOther, QRect(1024, 0, 1280, 1024)}};
+    QVERIFY2(after == expected, qPrintable(describeOutputs(after)));
+    QCOMPARE(probe.mode().screen, outline(expected));
+    QVERIFY(outputsTile(after, probe.mode().screen));
+}
+
+void TestX11TeacherDisplay::selectionHeldElsewhere_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // the one line, as a pattern
+    QTest::newRow("a copy that answers")
+        << "copy" << 0
+        << "a copy already runs on this display \\(pid \\d+\\); its window is brought to the "
+           "front";
+    QTest::newRow("a stopped copy")
+        << "stopped copy" << 1
+        << "a copy already runs on this display \\(pid \\d+\\) but does not answer: it is "
+           "stopped or hung; no second copy is started";
+    QTest::newRow("a client that is no copy")
+        << "client" << 1
+        << "another client, no copy of this program, holds its selection on this display; no "
+           "second copy is started";
+}
+
+// The program's selection held by another: a start says by whom, and whether
+// that copy answers, rather than end without a word.
+void TestX11TeacherDisplay::selectionHeldElsewhere()
+{
+    QFETCH(QString, holder);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    Display *client = nullptr;
+    VoltlabProcess first(env);
+    if (holder == QLatin1String("client")) {
+        client = XOpenDisplay(server.displayName().constData());
+        QVERIFY(client);
+        const Window w =
+            XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 1, 1, 0, 0, 0);
+        XSetSelectionOwner(client, XInternAtom(client, "_VOLTLAB_RUNNING_S0", False), w,
+                           CurrentTime);
+        XSync(client, False);
+    } else {
+        QVERIFY(first.start());
+        QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+        if (holder == QLatin1String("stopped copy"))
+            ::kill(pid_t(first.pid()), SIGSTOP);
+    }
+    const ScreenMode running = probe.mode();
+
+    VoltlabProcess second(env);
+    QVERIFY(second.start());
+    const bool ended = second.waitForExit(15000);
+    if (holder == QLatin1String("stopped copy"))
+        ::kill(pid_t(first.pid()), SIGCONT);
+    QVERIFY2(ended, "the second copy runs on");
+    QVERIFY(second.exitedNormally());
+    QCOMPARE(second.exitCode(), status);
+    const QStringList lines = ownLines(second.output());
+    const QRegularExpression line(QStringLiteral("^voltlab: %1$").arg(said));
+    QVERIFY2(lines.size() == 1 && line.match(lines.first()).hasMatch(),
+             qPrintable(second.output()));
+    QCOMPARE(probe.mode().crtcTimestamp, running.crtcTimestamp); // the display was not touched
+
+    if (client) {
+        QCOMPARE(findWindow(env, form::kTitle), 0UL);
+        XCloseDisplay(client);
+    } else {
+        QVERIFY(first.click(form::kCloseButton));
+        QVERIFY2(first.waitForExit(), qPrintable(first.output()));
+        QCOMPARE(first.exitCode(), 0);
+    }
+    QCOMPARE(xrandrQuery(env), before);
+}
+
+void TestX11TeacherDisplay::fewFileDescriptors_data()
+{
+    QTest::addColumn<int>("limit");
+    // With Qt 6.4 here: at 11 Qt may not even load its platform plugin; at
+    // 11 and 12 GLib cannot make its wakeup pipe and ends the program by
+    // SIGTRAP; at 13 the window maps and nothing answers Закрыть until
+    // SIGTERM; from 14 on the program runs.
+    for (int n : {11, 12, 13, 14, 24})
+        QTest::addRow("ulimit -n %d", n) << n;
+}
+
+// A start that fails for want of file descriptors says so in its own words,
+// however it ends; one that gets its window up is closed by Закрыть.
+void TestX11TeacherDisplay::fewFileDescriptors()
+{
+#ifdef VOLTLAB_SANITIZED
+    QSKIP("the sanitizers' runtime needs descriptors of its own: below 16 its type checks "
+          "misreport Qt's objects and end the program");
+#endif
+    QFETCH(int, limit);
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    VoltlabProcess app(env);
+    QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                       QStringLiteral("ulimit -n %1 && exec \"$0\"").arg(limit)}));
+    bool closed = false;
+    if (app.waitForWindow(8000) && app.window() != 0) {
+        QVERIFY(app.click(form::kCloseButton));
+        closed = app.waitForExit(3000);
+    }
+    if (!closed && !app.waitForExit(0))
+        ::kill(pid_t(app.pid()), SIGTERM);
+    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
+    const QString output = app.output();
+    qInfo() << (closed ? "closed by Закрыть" : "not closed by Закрыть") << "exit" << app.exitCode()
+            << "signal" << app.endingSignal();
+    const QRegularExpression ownWords(
+        QStringLiteral("^voltlab: (could not start|no display to show the window on): "),
+        QRegularExpression::MultilineOption);
+    if (closed && app.exitedNormally() && app.exitCode() == 0) {
+        QVERIFY2(!output.contains(ownWords), qPrintable(output));
+    } else {
+        QVERIFY2(output.contains(ownWords), qPrintable(output));
+        QVERIFY(app.endingSignal() != 0 || app.exitCode() != 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
     QVERIFY(!hasModeRecord(env));
 }
 

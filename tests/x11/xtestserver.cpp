@@ -177,7 +177,7 @@ QString TestXServer::log() const
 {
     const QString xorgLog = readFile(m_dir.filePath(QStringLiteral("Xorg.log")));
     const QString err = readFile(m_dir.filePath(QStringLiteral("server.stderr")));
-    if (m_kind == Kind::Xvfb)
+    if (m_kind == Kind::Xvfb || m_kind == Kind::XvfbSmallWithoutRandR)
         return err;
     // Xorg's own errors are the (EE) lines; the rest is noise in a test log.
     QStringList errors;
@@ -200,7 +200,7 @@ QString TestXServer::start()
     if (m_kind == Kind::XWayland)
         return startWeston();
     QString program;
-    if (m_kind == Kind::Xvfb) {
+    if (m_kind == Kind::Xvfb || m_kind == Kind::XvfbSmallWithoutRandR) {
         program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (program.isEmpty())
             return QStringLiteral("Xvfb is not installed (package xvfb)");
@@ -274,6 +274,9 @@ QString TestXServer::tryDisplay(const QString &program, int number, bool *number
     QStringList args{QStringLiteral(":%1").arg(number)};
     if (m_kind == Kind::Xvfb) {
         args << QStringLiteral("-screen") << QStringLiteral("0") << QStringLiteral("1280x1024x24");
+    } else if (m_kind == Kind::XvfbSmallWithoutRandR) {
+        args << QStringLiteral("-screen") << QStringLiteral("0") << QStringLiteral("800x600x24")
+             << QStringLiteral("-extension") << QStringLiteral("RANDR");
     } else {
         // -sharevts/-novtswitch: a test server must not switch the console away.
         args << QStringLiteral("-config") << m_dir.filePath(QStringLiteral("xorg.conf"))

@@ -23,6 +23,8 @@ public:
         DummyShortOfMemory,
         // Xvfb, one fixed 1280x1024x24 screen.
         Xvfb,
+        // Xvfb with a fixed 800x600x24 screen and no RandR at all.
+        XvfbSmallWithoutRandR,
         // XWayland under a headless weston: an X server whose outputs are the
         // Wayland desktop's.
         XWayland,
