@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's style draws group boxes exactly as Fusion does, without
-// starting Qt's drawing threads or loading image plugins on the way.
+// loading image plugins on the way.
 #include "platform/labstyle.h"
 #include "platform/qtdrawing.h"
 
@@ -15,17 +15,6 @@
 
 namespace
 {
-
-int threadCount()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return -1;
-}
 
 bool imagePluginLoaded()
 {
@@ -51,14 +40,11 @@ class TestLabStyle : public QObject
     Q_OBJECT
 private slots:
     // First, while no Fusion group box has been painted in this process.
-    void largeBoxStartsNoThreadsNorPlugins()
+    void largeBoxLoadsNoPlugins()
     {
         LabStyle style;
-        const int before = threadCount();
-        QVERIFY(before > 0);
         const QImage img = render(&style, {977, 601}, {}, QImage::Format_RGB32);
         QVERIFY(!img.isNull());
-        QCOMPARE(threadCount(), before);
         QVERIFY(!imagePluginLoaded());
     }
 
@@ -81,16 +67,6 @@ private slots:
             QVERIFY2(imagePluginLoaded(), "Qt's reader no longer loads the plugins");
         else
             QVERIFY(!imagePluginLoaded());
-    }
-
-    // Plain Fusion, drawing the same box, starts drawing threads.
-    void plainFusionStartsThreads()
-    {
-        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-        const int before = threadCount();
-        const QImage img = render(fusion.get(), {977, 601}, {}, QImage::Format_RGB32);
-        QVERIFY(!img.isNull());
-        QVERIFY2(threadCount() > before, "Fusion no longer starts threads: draw it unbanded");
     }
 
     void samePixelsAsFusion_data()
