@@ -110,10 +110,9 @@ void SurfaceView::makeSeeThroughCopy()
 
 // Qt hands a drawing through a clip of 96 row pieces or more (the rows of a
 // rectangle, the runs of a schematic, a bench row cut by the labels on it)
-// to its thread pool, and wakes those threads for every repaint. Drawn a few
-// pieces at a time, and tall rectangles in bands, it stays on this thread: a
-// sweep on Xorg wakes the program 3.04 times a step, not 3.77, for the same
-// CPU (1.2x-1.3x the floor's either way).
+// to its thread pool, and wakes those threads for every repaint, which costs
+// a sweep more CPU than drawing it here. Drawn a few pieces at a time, and
+// tall rectangles in bands, it stays on this thread.
 void SurfaceView::drawRegion(QPainter &p, const QRegion &area) const
 {
     constexpr int kPieces = 90;
