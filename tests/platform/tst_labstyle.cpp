@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's style draws group boxes exactly as Fusion does, without
-// loading image plugins on the way.
+// loading image plugins on the way; and Qt still does what the program's
+// drawing works around.
 #include "platform/labstyle.h"
 #include "platform/qtdrawing.h"
 
@@ -8,13 +9,27 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QTest>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 namespace
 {
+
+int threadCount()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
+}
 
 bool imagePluginLoaded()
 {
@@ -39,7 +54,40 @@ class TestLabStyle : public QObject
 {
     Q_OBJECT
 private slots:
-    // First, while no Fusion group box has been painted in this process.
+    // First, while Qt has started no drawing thread in this process. What the
+    // bench views' bands work around (seen on Qt 6.4.2): a bench-sized picture
+    // drawn in one call round the labels that stand on it is split across
+    // Qt's drawing threads, in bands it is not.
+    void tallDrawingGoesToThreads()
+    {
+        const int before = threadCount();
+        if (before < 0)
+            QSKIP("no /proc to count the threads in");
+        if (QThread::idealThreadCount() < 2)
+            QSKIP("one processor: Qt draws on one thread");
+        QImage bench(641, 480, QImage::Format_RGB32);
+        bench.fill(Qt::white);
+        QImage window(641, 480, QImage::Format_ARGB32_Premultiplied);
+        const QRegion round = QRegion(bench.rect()) - QRect(100, 200, 40, 20);
+        {
+            QPainter p(&window);
+            p.setClipRegion(round);
+            for (int y = 0; y < bench.height(); y += kSingleThreadBandRows)
+                p.drawImage(QPoint(0, y), bench,
+                            QRect(0, y, bench.width(),
+                                  std::min(kSingleThreadBandRows, bench.height() - y)));
+        }
+        QCOMPARE(threadCount(), before);
+        {
+            QPainter p(&window);
+            p.setClipRegion(round);
+            p.drawImage(QPoint(0, 0), bench);
+        }
+        QVERIFY2(threadCount() > before,
+                 "Qt draws a tall picture on this thread: the bench views need no bands");
+    }
+
+    // While no Fusion group box has been painted in this process.
     void largeBoxLoadsNoPlugins()
     {
         LabStyle style;
