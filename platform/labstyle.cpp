@@ -35,7 +35,15 @@ void LabStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *optio
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
     }
+    // Fusion's own drawing, a band of rows at a time: each call is short enough
+    // to stay on this thread.
+    const QRect frame = option->rect.adjusted(0, kUntitledTopMargin, 0, 0);
     const QMargins m(kFrameMargin, kFrameMargin, kFrameMargin, kFrameMargin);
-    qDrawBorderPixmap(painter, option->rect.adjusted(0, kUntitledTopMargin, 0, 0), m,
-                      m_groupBoxFrame);
+    for (int top = frame.top(); top <= frame.bottom(); top += kSingleThreadBandRows) {
+        painter->save();
+        painter->setClipRect(QRect(frame.left(), top, frame.width(), kSingleThreadBandRows),
+                             Qt::IntersectClip);
+        qDrawBorderPixmap(painter, frame, m, m_groupBoxFrame);
+        painter->restore();
+    }
 }

@@ -4,9 +4,12 @@
 #include <QPixmap>
 #include <QProxyStyle>
 
-// Fusion, with the picture of its untitled group-box frame read by Qt's PNG
-// reader alone: Fusion loads it through every image plugin (still so on Qt
-// 6.4.2 and 6.8.2: tst_labstyle shows it).
+// Fusion, with its untitled group-box frame drawn without scaling it whole.
+// Fusion stretches the middle of a 98 × 38 frame picture over the whole box,
+// which sends a large box through the scaled-image path that starts Qt's
+// drawing threads, and loads the picture through every image plugin (both
+// still so on Qt 6.4.2 and 6.8.2: tst_labstyle shows it). Here the picture is
+// read by Qt's PNG reader alone and the frame is drawn in bands of rows.
 class LabStyle : public QProxyStyle
 {
     Q_OBJECT

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's style draws group boxes exactly as Fusion does, without
-// loading image plugins on the way; and Qt still does what the program's
-// drawing works around.
+// starting Qt's drawing threads or loading image plugins on the way.
 #include "platform/labstyle.h"
 #include "platform/qtdrawing.h"
 
@@ -9,12 +8,9 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
-#include <QPainter>
 #include <QStyleFactory>
 #include <QTest>
-#include <QThread>
 
-#include <algorithm>
 #include <memory>
 
 namespace
@@ -54,45 +50,15 @@ class TestLabStyle : public QObject
 {
     Q_OBJECT
 private slots:
-    // First, while Qt has started no drawing thread in this process. What the
-    // bench views' bands work around (seen on Qt 6.4.2): a bench-sized picture
-    // drawn in one call round the labels that stand on it is split across
-    // Qt's drawing threads, in bands it is not.
-    void tallDrawingGoesToThreads()
-    {
-        const int before = threadCount();
-        if (before < 0)
-            QSKIP("no /proc to count the threads in");
-        if (QThread::idealThreadCount() < 2)
-            QSKIP("one processor: Qt draws on one thread");
-        QImage bench(641, 480, QImage::Format_RGB32);
-        bench.fill(Qt::white);
-        QImage window(641, 480, QImage::Format_ARGB32_Premultiplied);
-        const QRegion round = QRegion(bench.rect()) - QRect(100, 200, 40, 20);
-        {
-            QPainter p(&window);
-            p.setClipRegion(round);
-            for (int y = 0; y < bench.height(); y += kSingleThreadBandRows)
-                p.drawImage(QPoint(0, y), bench,
-                            QRect(0, y, bench.width(),
-                                  std::min(kSingleThreadBandRows, bench.height() - y)));
-        }
-        QCOMPARE(threadCount(), before);
-        {
-            QPainter p(&window);
-            p.setClipRegion(round);
-            p.drawImage(QPoint(0, 0), bench);
-        }
-        QVERIFY2(threadCount() > before,
-                 "Qt draws a tall picture on this thread: the bench views need no bands");
-    }
-
-    // While no Fusion group box has been painted in this process.
-    void largeBoxLoadsNoPlugins()
+    // First, while no Fusion group box has been painted in this process.
+    void largeBoxStartsNoThreadsNorPlugins()
     {
         LabStyle style;
+        const int before = threadCount();
+        QVERIFY(before > 0);
         const QImage img = render(&style, {977, 601}, {}, QImage::Format_RGB32);
         QVERIFY(!img.isNull());
+        QCOMPARE(threadCount(), before);
         QVERIFY(!imagePluginLoaded());
     }
 
@@ -115,6 +81,16 @@ private slots:
             QVERIFY2(imagePluginLoaded(), "Qt's reader no longer loads the plugins");
         else
             QVERIFY(!imagePluginLoaded());
+    }
+
+    // Plain Fusion, drawing the same box, starts drawing threads.
+    void plainFusionStartsThreads()
+    {
+        std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+        const int before = threadCount();
+        const QImage img = render(fusion.get(), {977, 601}, {}, QImage::Format_RGB32);
+        QVERIFY(!img.isNull());
+        QVERIFY2(threadCount() > before, "Fusion no longer starts threads: draw it unbanded");
     }
 
     void samePixelsAsFusion_data()
