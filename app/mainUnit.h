@@ -44,8 +44,6 @@ public:
     const QImage &shemaSurface() const { return m_shema; }
     bool isClosing() const { return m_closing; }
     bool isSweeping() const { return m_sweepDepth > 0; }
-    // What a screen reader was last told of an action's outcome.
-    QString lastAnnouncement() const;
     std::uint16_t savedWidth() const { return saved_width; }
     std::uint16_t savedHeight() const { return saved_height; }
 

@@ -25,10 +25,14 @@ void TForm1::connectNavigation()
 void TForm1::connectHandlers()
 {
     connect(m_bench.Img_vkl, &QAbstractButton::clicked, this, &TForm1::Img_vklClick);
+    using Handler = void (TForm1::*)();
+    static constexpr Handler keyHandlers[2][4] = {{&TForm1::CB1_1MouseUp, &TForm1::CB1_2MouseUp,
+                                                   &TForm1::CB1_3MouseUp, &TForm1::CB1_4MouseUp},
+                                                  {&TForm1::CB2_1MouseUp, &TForm1::CB2_2MouseUp,
+                                                   &TForm1::CB2_3MouseUp, &TForm1::CB2_4MouseUp}};
     for (int box = 1; box <= 2; ++box)
         for (int n = 1; n <= 4; ++n)
-            connect(m_bench.keyBox(box, n), &KeyBox::mouseUp, this,
-                    [this, box, n] { keyMouseUp(box, n); });
+            connect(m_bench.keyBox(box, n), &KeyBox::mouseUp, this, keyHandlers[box - 1][n - 1]);
     connect(m_bench.Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
     connect(m_bench.Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
     connect(m_bench.Button10, &QPushButton::clicked, this, &TForm1::Button10Click);

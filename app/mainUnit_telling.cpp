@@ -30,11 +30,6 @@ void TForm1::tell(const QString &phrase)
         m_told << phrase;
 }
 
-QString TForm1::lastAnnouncement() const
-{
-    return m_announcer ? m_announcer->lastText() : QString();
-}
-
 QString TForm1::needleAndLamp() const
 {
     const QString lamp = m_state.switch_on == 1 ? QStringLiteral("Цепь замкнута, лампа горит")

@@ -121,7 +121,6 @@ Announcer::Announcer(QWidget *parent) : QWidget(parent)
 
 void Announcer::announce(const QString &text)
 {
-    m_text = text;
     if (!QAccessible::isActive())
         return;
     // The name first, so that the reader reads the new text when told.

@@ -36,9 +36,4 @@ public:
     explicit Announcer(QWidget *parent);
 
     void announce(const QString &text);
-    // The last text announced, for tests.
-    QString lastText() const { return m_text; }
-
-private:
-    QString m_text;
 };

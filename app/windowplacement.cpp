@@ -3,7 +3,7 @@
 
 #include "display/displaymode.h"
 
-#include <QTimer>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,6 +30,37 @@ void centreOnOutput(QWidget *window, const DisplayMode &display, QSize frame)
     const QMargins m = window->windowHandle()->frameMargins();
     window->setGeometry(QRect(at + QPoint(m.left(), m.top()), window->size()));
 }
+
+// Centres the window once more when the window manager's frame has come:
+// what the window hears after mapping (its placement, exposure, focus) is
+// looked at until a frame is there. With no window manager nothing comes.
+class FrameWatch : public QObject
+{
+public:
+    FrameWatch(QWidget *window, const DisplayMode &display)
+        : QObject(window), m_window(window), m_display(display)
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() != QEvent::Paint) {
+            const QSize frame = m_window->frameGeometry().size();
+            if (frame != m_window->size()) {
+                m_window->removeEventFilter(this);
+                centreOnOutput(m_window, m_display, frame);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    const DisplayMode &m_display;
+};
 } // namespace
 
 void centreOnOutputWhenMapped(QWidget *window, const DisplayMode &display, QSize assumedFrame)
@@ -37,18 +68,5 @@ void centreOnOutputWhenMapped(QWidget *window, const DisplayMode &display, QSize
     if (display.desktopPlacesWindows())
         return;
     centreOnOutput(window, display, assumedFrame);
-    // A window manager puts its frame round the window once it is mapped,
-    // without moving it: look for a while, and centre once more with the frame
-    // it really draws rather than the one assumed.
-    auto *watch = new QTimer(window);
-    watch->setInterval(20);
-    QObject::connect(watch, &QTimer::timeout, window,
-                     [window, &display, watch, left = 100]() mutable {
-                         const QSize frame = window->frameGeometry().size();
-                         if (frame != window->size())
-                             centreOnOutput(window, display, frame);
-                         if (frame != window->size() || --left == 0)
-                             watch->deleteLater();
-                     });
-    watch->start();
+    new FrameWatch(window, display);
 }

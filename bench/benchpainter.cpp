@@ -57,10 +57,9 @@ bool drawsThroughRuns(const QImage &surface, const QImage &pic)
     return pic.format() == QImage::Format_Indexed8;
 }
 
-// Only the opaque runs are visited, each a plain loop through the palette.
-// Against a loop over every pixel that skips the clear ones, the runs take a
-// bench redraw (paint_st) from 1.58 M instructions to 1.18 M, and its time
-// from 3.3x its fill-and-copy floor to 2.3x.
+// Only the opaque runs are visited, each a plain loop through the palette:
+// most of a see-through picture is clear, and a loop over every pixel, or
+// QPainter converting the picture, takes a bench redraw far longer.
 void drawRuns(QImage &surface, QPoint at, const QImage &pic, const std::vector<OpaqueRun> &runs)
 {
     std::array<quint32, 256> words{};

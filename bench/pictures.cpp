@@ -5,11 +5,7 @@
 
 #include <QList>
 
-#include <algorithm>
 #include <cstring>
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 namespace
 {
@@ -148,34 +144,7 @@ const std::vector<OpaqueRun> &PictureSet::opaqueRuns(Picture p, bool sharpCopy) 
 
 bool PictureSet::load(QString *error)
 {
-    const QByteArrayView baked = builtInPictures();
-    if (!load(error, baked))
-        return false;
-    mapSharpCopiesApart(baked);
-    return true;
-}
-
-void PictureSet::mapSharpCopiesApart(QByteArrayView baked) const
-{
-    // Linux maps a large cached folio of the program's file whole where it
-    // lies inside one mapping: the folio that holds the last pictures drawn at
-    // a ratio of 1 would bring the first sharp copies (drawn only at 2) into
-    // memory with them. Any advice that splits the mapping stops that; this
-    // one changes nothing else for pixels read whole or not at all.
-    const auto *first = reinterpret_cast<const uchar *>(baked.data());
-    const uchar *from = first + baked.size(), *to = first;
-    for (const QImage &img : m_sharp) {
-        // Only those made on the bytes (not a big-endian machine's copies).
-        if (img.constBits() < first || img.constBits() >= first + baked.size())
-            continue;
-        from = std::min(from, img.constBits());
-        to = std::max(to, img.constBits() + img.sizeInBytes());
-    }
-    const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr start = (quintptr(from) + page - 1) & ~(page - 1);
-    const quintptr end = quintptr(to) & ~(page - 1);
-    if (start < end)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_NOHUGEPAGE);
+    return load(error, builtInPictures());
 }
 
 bool PictureSet::load(QString *error, QByteArrayView baked)

@@ -51,10 +51,8 @@ public:
 
     // Takes the pictures from `baked` (scripts/bake-pictures' layout: the
     // fourteen, then their sharp copies), which must outlive the set; the
-    // built-in ones by default, whose sharp copies are then given a mapping
-    // of their own, so that drawing at a ratio of 1 never maps them. False,
-    // with a message naming the picture that cannot be read, where the bytes
-    // do not hold the set.
+    // built-in ones by default. False, with a message naming the picture that
+    // cannot be read, where the bytes do not hold the set.
     bool load(QString *error);
     bool load(QString *error, QByteArrayView baked);
     // A null image before a load.
@@ -80,8 +78,6 @@ public:
     static QString sharpFileName(Picture p);
 
 private:
-    void mapSharpCopiesApart(QByteArrayView baked) const;
-
     std::array<QImage, kPictureCount> m_images;
     std::array<QImage, kPictureCount> m_sharp;
     mutable std::array<std::optional<std::vector<OpaqueRun>>, kPictureCount> m_runs;

@@ -8,7 +8,6 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -58,9 +57,8 @@ bool isWhite(quint32 rgb32)
 } // namespace
 
 // The runs of non-white pixels, row by row, are already the sorted, banded
-// rectangles a region is made of. Clipping to them, rather than keeping the
-// see-through copy at ratio 1 as well, keeps a bench redraw (paint_st) at 2.4x
-// its fill-and-copy floor where the copy takes it to 2.6x.
+// rectangles a region is made of. Clipping to them takes less than keeping
+// the see-through copy at ratio 1 as well.
 void SurfaceView::findDrawn()
 {
     const QImage &src = *m_surface;
@@ -70,17 +68,6 @@ void SurfaceView::findDrawn()
         const auto *line = reinterpret_cast<const quint32 *>(src.constScanLine(y));
         int x = 0;
         while (x < w) {
-            // Four white pixels at a time: most of a schematic is white. One at
-            // a time, a bench redraw takes 1.42 M instructions, not 1.18 M, and
-            // 2.8x its floor, not 2.3x.
-            while (x + 4 <= w) {
-                quint64 a, b;
-                std::memcpy(&a, line + x, 8);
-                std::memcpy(&b, line + x + 2, 8);
-                if ((a & b) != ~0ull)
-                    break;
-                x += 4;
-            }
             while (x < w && isWhite(line[x]))
                 ++x;
             if (x >= w)
@@ -123,10 +110,9 @@ void SurfaceView::makeSeeThroughCopy()
 
 // Qt hands a drawing through a clip of 96 row pieces or more (the rows of a
 // rectangle, the runs of a schematic, a bench row cut by the labels on it)
-// to its thread pool, and wakes those threads for every repaint. Drawn a few
-// pieces at a time, and tall rectangles in bands, it stays on this thread: a
-// sweep on Xorg wakes the program 3.04 times a step, not 3.77, for the same
-// CPU (1.2x-1.3x the floor's either way).
+// to its thread pool, and wakes those threads for every repaint, which costs
+// a sweep more CPU than drawing it here. Drawn a few pieces at a time, and
+// tall rectangles in bands, it stays on this thread.
 void SurfaceView::drawRegion(QPainter &p, const QRegion &area) const
 {
     constexpr int kPieces = 90;

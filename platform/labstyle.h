@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QColor>
+#include <QPixmap>
 #include <QProxyStyle>
 
-// Fusion, with its group-box frame drawn without scaling. Fusion stretches the
-// middle of a 98 × 38 frame picture over the whole box, which sends a large box
-// through the scaled-image path that starts Qt's drawing threads, and loads the
-// picture through every image plugin (both still so on Qt 6.4.2 and 6.8.2:
-// tst_labstyle shows it). Here the picture is read by Qt's PNG reader alone and
-// the frame is drawn in bands of rows, its one-colour middle filled.
+// Fusion, with its untitled group-box frame drawn without scaling it whole.
+// Fusion stretches the middle of a 98 × 38 frame picture over the whole box,
+// which sends a large box through the scaled-image path that starts Qt's
+// drawing threads, and loads the picture through every image plugin (both
+// still so on Qt 6.4.2 and 6.8.2: tst_labstyle shows it). Here the picture is
+// read by Qt's PNG reader alone and the frame is drawn in bands of rows.
 class LabStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -20,5 +20,4 @@ public:
 
 private:
     QPixmap m_groupBoxFrame;
-    QColor m_frameMiddle; // invalid where the picture's middle is not one colour
 };

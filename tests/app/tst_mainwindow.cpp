@@ -3,7 +3,28 @@
 #include "windowfixture.h"
 
 #include <QFrame>
+#include <QTimer>
 #include <QWindow>
+
+namespace
+{
+// Counts the timeouts of QTimers anywhere in the application.
+class TimerCount : public QObject
+{
+public:
+    TimerCount() { qApp->installEventFilter(this); }
+    ~TimerCount() override { qApp->removeEventFilter(this); }
+    int fired = 0;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Timer && qobject_cast<QTimer *>(o))
+            ++fired;
+        return false;
+    }
+};
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -11,6 +32,7 @@ class TestMainWindow : public QObject
 private slots:
     void startUp();
     void windowFrameAndCaption();
+    void idleOnceShown();
     void navigation_data();
     void navigation();
     void switchingScreensKeepsTheBench();
@@ -78,6 +100,17 @@ void TestMainWindow::windowFrameAndCaption()
     for (const char *p : {"P1", "P2", "P3"})
         QCOMPARE(w.get(p)->geometry(), QRect(0, 0, 992, 617));
     QCOMPARE(w.get<QFrame>("P3")->frameShadow(), QFrame::Raised);
+}
+
+// Where no window manager ever draws a frame, nothing waits for one: the
+// window shown and ready, no timer goes off while nobody does anything.
+void TestMainWindow::idleOnceShown()
+{
+    Window w;
+    QTRY_VERIFY(w.form->isReady());
+    TimerCount timers;
+    QTest::qWait(300);
+    QCOMPARE(timers.fired, 0);
 }
 
 void TestMainWindow::navigation_data()

@@ -6,13 +6,10 @@
 #include "bench/pictures.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRandomGenerator>
 #include <QTest>
 
 #include <cstring>
-
-#include <unistd.h>
 
 namespace
 {
@@ -69,8 +66,6 @@ class TestPictures : public QObject
 {
     Q_OBJECT
 private slots:
-    // First: the others read the sharp copies.
-    void sharpCopiesStayOutOfMemory();
     void sizesAndTransparency_data();
     void sizesAndTransparency();
     void asQtReadsTheArtwork_data();
@@ -85,72 +80,6 @@ private slots:
     void needleIsTaperedAndCentred();
     void plugTopLeftIsThePlug();
 };
-
-namespace
-{
-// The start of the mapping (of /proc/self/maps) that holds `at`.
-quintptr mappingStart(const void *at)
-{
-    QFile maps(QStringLiteral("/proc/self/maps"));
-    if (!maps.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : maps.readAll().split('\n')) {
-        const QList<QByteArray> range = line.left(line.indexOf(' ')).split('-');
-        if (range.size() == 2 && quintptr(at) >= range[0].toULongLong(nullptr, 16) &&
-            quintptr(at) < range[1].toULongLong(nullptr, 16))
-            return quintptr(range[0].toULongLong(nullptr, 16));
-    }
-    return 0;
-}
-
-// How many pages of [from, to) are in this process's page tables.
-int pagesPresent(quintptr from, quintptr to)
-{
-    QFile map(QStringLiteral("/proc/self/pagemap"));
-    if (!map.open(QIODevice::ReadOnly))
-        return -1;
-    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    int n = 0;
-    for (quintptr p = from; p < to; p += page) {
-        quint64 entry = 0;
-        if (!map.seek(qint64(p / page * 8)) || map.read(reinterpret_cast<char *>(&entry), 8) != 8)
-            return -1;
-        n += int(entry >> 63);
-    }
-    return n;
-}
-} // namespace
-
-// Drawn only at a ratio of 2, the sharp copies lie in a mapping of their own,
-// so that the pictures drawn at 1, read whole, bring none of their pages in
-// (Linux maps a large cached folio of a file whole inside one mapping).
-void TestPictures::sharpCopiesStayOutOfMemory()
-{
-    if (Q_BYTE_ORDER == Q_BIG_ENDIAN)
-        QSKIP("the RGB32 pictures are copies here, turned round");
-    if (!QFile::exists(QStringLiteral("/proc/self/pagemap")))
-        QSKIP("no /proc to read the mappings from");
-    const PictureSet &set = testSet();
-    const QImage &first = set.sharp(Picture::Img_akum);
-    const QImage &last = set.sharp(Picture::Image2);
-    const quintptr page = quintptr(sysconf(_SC_PAGESIZE));
-    const quintptr from = (quintptr(first.constBits()) + page - 1) & ~(page - 1);
-    const quintptr to = quintptr(last.constBits() + last.sizeInBytes()) & ~(page - 1);
-    QVERIFY(from < to);
-    QVERIFY(mappingStart(reinterpret_cast<const void *>(from)) == from);
-    QVERIFY(mappingStart(set.get(Picture::Image2).constBits()) != from);
-    // What the test's own start has read near them (its unwind tables follow).
-    const int before = pagesPresent(from, to);
-    QVERIFY(before >= 0);
-    unsigned sum = 0;
-    for (int i = 0; i < kPictureCount; ++i) {
-        const QImage &img = set.get(static_cast<Picture>(i));
-        for (qsizetype b = 0; b < img.sizeInBytes(); ++b)
-            sum += img.constBits()[b];
-    }
-    QVERIFY(sum > 0);
-    QCOMPARE(pagesPresent(from, to), before);
-}
 
 void TestPictures::sizesAndTransparency_data()
 {
