@@ -9,8 +9,11 @@
 #include <cfloat>
 #include <charconv>
 #include <cstdlib>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 class TestAnswerCheck : public QObject
 {
@@ -201,6 +204,20 @@ void TestAnswerCheck::sameVerdictOnEveryMachine_data()
         QTest::addRow("%d px", d) << d;
 }
 
+// The band of each reading n / 10^decimals for n up to last, worked out once:
+// the readings are the same for every deflection.
+static const std::vector<answer::Band> &bands(int decimals, long last)
+{
+    static std::map<int, std::vector<answer::Band>> made;
+    std::vector<answer::Band> &list = made[decimals];
+    for (long n = long(list.size()); n <= last; ++n) {
+        const auto value = answer::parseDecimal(typed(n, decimals));
+        const auto band = value ? answer::extendedBand(*value) : std::nullopt;
+        list.push_back(band.value_or(answer::Band{1e9, -1e9}));
+    }
+    return list;
+}
+
 // Every reading 0,00-10,30 and every three-decimal one within 0,15 of the
 // needle: on these the x86 band is the band in decimals, ends included. Where
 // long double is that type, the machine itself is asked too, and about longer
@@ -209,20 +226,38 @@ void TestAnswerCheck::sameVerdictOnEveryMachine()
 {
     QFETCH(int, deflection);
     const double expected = answer::expectedVolts(deflection);
+    const auto judged = [&](const answer::Band &b) {
+        return b.low <= expected && expected <= b.high;
+    };
+    const auto wrongly = [](const std::string &text, bool right) {
+        return text + (right ? " is judged wrong" : " is judged right");
+    };
+    const std::vector<answer::Band> &hundredths = bands(2, 1030);
+    for (long h = 0; h <= 1030; ++h) {
+        const bool right = std::labs(h - 5L * deflection) <= 10;
+        if (judged(hundredths[std::size_t(h)]) != right)
+            QFAIL(wrongly(typed(h, 2), right).c_str());
+#if LDBL_MANT_DIG == 64
+        QCOMPARE(extendedTypeSays(typed(h, 2), expected), right);
+#endif
+    }
+    const std::vector<answer::Band> &thousandths = bands(3, 10150);
+    for (long t = std::max(0L, 50L * deflection - 150); t <= 50L * deflection + 150; ++t) {
+        const bool right = std::labs(t - 50L * deflection) <= 100;
+        if (judged(thousandths[std::size_t(t)]) != right)
+            QFAIL(wrongly(typed(t, 3), right).c_str());
+    }
+    // The whole check at the band's ends.
     const auto check = [&](const std::string &text, bool right) {
         const auto value = answer::parseDecimal(text);
         QVERIFY(value);
         QVERIFY2(answer::isCorrect("0,25", *value, "10", expected) == right,
-                 (text + (right ? " is judged wrong" : " is judged right")).c_str());
+                 wrongly(text, right).c_str());
     };
-    for (long h = 0; h <= 1030; ++h) {
-        check(typed(h, 2), std::labs(h - 5L * deflection) <= 10);
-#if LDBL_MANT_DIG == 64
-        QCOMPARE(extendedTypeSays(typed(h, 2), expected), std::labs(h - 5L * deflection) <= 10);
-#endif
+    for (long off : {-11L, -10L, 10L, 11L}) {
+        if (5L * deflection + off >= 0)
+            check(typed(5L * deflection + off, 2), std::labs(off) <= 10);
     }
-    for (long t = std::max(0L, 50L * deflection - 150); t <= 50L * deflection + 150; ++t)
-        check(typed(t, 3), std::labs(t - 50L * deflection) <= 100);
 #if LDBL_MANT_DIG == 64
     for (int places = 15; places <= 22; ++places) {
         for (long edge : {5L * deflection - 10, 5L * deflection + 10}) {
