@@ -232,21 +232,3 @@ install_cross_deps() {
         fatal "cannot install the build dependencies for $arch"
     }
 }
-
-# Options for lintian on FILE: a lintian older than the package's
-# Standards-Version (Debian 12's knows up to 4.6.2) says only that it is older,
-# which is nothing against the package.
-# Lintian's own AppStream check (Debian 13's lintian) runs appstreamcli with no
-# way to pass it an override: it fails for the homepage the project does not
-# have, so that tag is left to check_desktop_integration, which runs appstreamcli
-# strictly with only that warning lowered.
-lintian_options() {
-    local tags=""
-    if ! lintian --fail-on warning --tags newer-standards-version "$1" >/dev/null 2>&1; then
-        tags=newer-standards-version
-    fi
-    if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
-        tags=${tags:+$tags,}appstream-metadata-validation-failed
-    fi
-    [ -z "$tags" ] || echo "--suppress-tags $tags"
-}
