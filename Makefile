@@ -77,7 +77,8 @@ install:
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # Removes what `make install` with the same PREFIX and DESTDIR put there: the
-# files the build tree installs, listed by installing them into a scratch folder.
+# files the build tree installs, listed by installing them into a scratch
+# folder, and the program's own folders once empty.
 uninstall:
 	@test -f $(BUILD_DIR)/CMakeCache.txt || \
 		{ echo "make uninstall: no build in $(BUILD_DIR), which lists what to remove" >&2; exit 1; }
@@ -86,7 +87,8 @@ uninstall:
 	(cd "$$list" && find . ! -type d | sed 's|^\.||') | while read -r f; do \
 		if [ -e "$(DESTDIR)$$f" ] || [ -L "$(DESTDIR)$$f" ]; then echo "rm $(DESTDIR)$$f"; rm -f "$(DESTDIR)$$f"; fi; \
 	done; \
-	(cd "$$list" && find . -mindepth 1 -type d -path '*/voltlab' | sed 's|^\.||') | while read -r d; do \
+	(cd "$$list" && find . -depth -mindepth 1 -type d \( -path '*/voltlab' -o -path '*/voltlab/*' \) | \
+		sed 's|^\.||') | while read -r d; do \
 		rmdir "$(DESTDIR)$$d" 2>/dev/null || true; \
 	done
 

@@ -49,26 +49,40 @@ need_tools() {
     done
 }
 
-# Starts Xvfb on a free display number (the server picks it and reports it on
-# -displayfd) and exports DISPLAY.
+# Starts Xvfb on a free display number among :50-:99 (never one a desktop or
+# another test uses: a number with a socket or a lock file is passed over, one
+# taken meanwhile makes the server exit and the next is tried) and exports
+# DISPLAY once the server reports, on -displayfd, that it accepts connections.
 start_xvfb() {
-    local fdfile="$WORK/displayfd" i
-    : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    for ((i = 0; i < 300; i++)); do
-        grep -q '^[0-9][0-9]*$' "$fdfile" 2>/dev/null && break
-        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-            cat "$WORK/xvfb.log" >&2
-            fatal "Xvfb exited before it accepted connections"
+    local fdfile="$WORK/displayfd" n i
+    for ((n = 50; n < 100; n++)); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        : >"$fdfile"
+        Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
+        XVFB_PID=$!
+        for ((i = 0; i < 300; i++)); do
+            grep -q '^[0-9][0-9]*$' "$fdfile" 2>/dev/null && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if grep -q '^[0-9][0-9]*$' "$fdfile"; then
+            DISPLAY=":$(cat "$fdfile")"
+            export DISPLAY
+            mkdir -m 700 "$WORK/runtime"
+            export XDG_RUNTIME_DIR="$WORK/runtime"
+            return
         fi
-        sleep 0.1
+        if kill -0 "$XVFB_PID" 2>/dev/null; then
+            kill -KILL "$XVFB_PID"
+            wait "$XVFB_PID" 2>/dev/null
+            XVFB_PID=
+            fatal "Xvfb :$n did not report within 30 s"
+        fi
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
     done
-    grep -q '^[0-9][0-9]*$' "$fdfile" || fatal "Xvfb did not report a display within 30 s"
-    DISPLAY=":$(cat "$fdfile")"
-    export DISPLAY
-    mkdir -m 700 "$WORK/runtime"
-    export XDG_RUNTIME_DIR="$WORK/runtime"
+    cat "$WORK/xvfb.log" >&2
+    fatal "Xvfb found no free display among :50-:99"
 }
 
 # run_window <executable> <label>: starts the program, waits until its main

@@ -78,7 +78,8 @@ grep -q '__stack_chk_fail' "$WORK/symbols" || fail "no stack protector"
 grep -Eq '__[a-z_]+_chk@' "$WORK/symbols" || fail "no FORTIFY_SOURCE functions"
 dpkg-deb -f "$DEB" Recommends | grep -q 'gnome-calculator' || fail "no calculator recommended"
 for page in usr/share/man/man1/voltlab.1.gz usr/share/man/ru/man1/voltlab.1.gz \
-    usr/share/doc/voltlab/copyright usr/share/doc/voltlab/changelog.gz; do
+    usr/share/doc/voltlab/copyright usr/share/doc/voltlab/changelog.Debian.gz \
+    usr/share/doc/voltlab/teachers-guide.md usr/share/doc/voltlab/screenshot-experiment.png; do
     [ -f "$WORK/root/$page" ] || fail "the package lacks /$page"
 done
 if [ -n "${1:-}" ] && [ "$FAILURES" -eq 0 ]; then
