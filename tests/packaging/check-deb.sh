@@ -92,6 +92,12 @@ check_file "$EXE" "program" "ELF"
 [ -x "$EXE" ] || fail "$EXE is not executable"
 check_no_runpath "$EXE"
 check_desktop_integration "$WORK/root/usr" share "$VERSION"
+# The teacher's guide as the manual page names it (not compressed), its pictures beside it.
+for f in teachers-guide.md screenshot-title.png screenshot-procedure.png screenshot-experiment.png; do
+    check_file "$WORK/root/usr/share/doc/voltlab/$f" "teacher's guide ($f)"
+done
+zcat "$WORK/root/usr/share/man/man1/voltlab.1.gz" | grep -q '/usr/share/doc/voltlab/teachers\\-guide.md' ||
+    fail "the manual page does not point to /usr/share/doc/voltlab/teachers-guide.md"
 
 # Every dependency exists in this system's package set (a misspelt or missing
 # package makes apt refuse); the run is a simulation, nothing is installed.
