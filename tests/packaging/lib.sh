@@ -160,13 +160,15 @@ check_desktop_integration() {
     [ -f "$desktop" ] && [ -f "$metainfo" ] || return 0
 
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+    # The metainfo names <developer> for AppStream 1.0 and <developer_name>
+    # beside it for 0.16 (Debian 12), which knows only that: each calls the
+    # other's an unknown or a deprecated tag, an info that --strict fails on.
     # The project has no web site, so the metainfo names none, which AppStream
-    # 1.0 (Debian 13) warns of; AppStream 0.16 (Debian 12) does not know the
-    # <developer> element that 1.0 asks for in place of <developer_name>.
+    # 1.0 (Debian 13) warns of.
     local as_opts
     case "$(appstreamcli --version)" in
     *" 0."*) as_opts="--override=unknown-tag=pedantic" ;;
-    *) as_opts="--override=url-homepage-missing=pedantic" ;;
+    *) as_opts="--override=url-homepage-missing=pedantic --override=developer-name-tag-deprecated=pedantic" ;;
     esac
     # shellcheck disable=SC2086
     appstreamcli validate --strict --no-net $as_opts "$metainfo" ||
