@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,7 +32,10 @@ std::string volts(int hundredths)
 }
 
 // Hundredths of a volt the needle shows for a deflection (20 px a volt).
-int hundredthsFor(int deflection) { return deflection * 5; }
+int hundredthsFor(int deflection)
+{
+    return deflection * 5;
+}
 
 // The readings, in hundredths, that the check accepts with the right division
 // and range, as "low–high" where they run without a gap.

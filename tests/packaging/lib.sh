@@ -168,7 +168,7 @@ check_desktop_integration() {
     local as_opts
     case "$(appstreamcli --version)" in
     *" 0."*) as_opts="--override=unknown-tag=pedantic" ;;
-    *) as_opts="--override=url-homepage-missing=pedantic --override=developer-name-tag-deprecated=pedantic" ;;
+    *) as_opts="--override=url-homepage-missing=pedantic,developer-name-tag-deprecated=pedantic" ;;
     esac
     # shellcheck disable=SC2086
     appstreamcli validate --strict --no-net $as_opts "$metainfo" ||
