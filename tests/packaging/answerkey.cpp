@@ -37,21 +37,35 @@ int hundredthsFor(int deflection)
     return deflection * 5;
 }
 
+bool accepts(int hundredths, double expected)
+{
+    answer::Decimal reading;
+    reading.digits = std::to_string(hundredths);
+    reading.decimals = 2;
+    return answer::isCorrect("0,25", reading, "10", expected);
+}
+
 // The readings, in hundredths, that the check accepts with the right division
-// and range, as "low–high" where they run without a gap.
+// and range, as "low–high" where they run without a gap. Looked for within
+// half a volt of the needle's reading, or over the whole scale and beyond
+// should the check accept either end of that.
 std::string accepted(int deflection)
 {
+    static std::map<int, std::string> known;
+    if (auto found = known.find(deflection); found != known.end())
+        return found->second;
     const double expected = answer::expectedVolts(deflection);
+    const int at = hundredthsFor(deflection);
+    int from = std::max(0, at - 50), to = at + 50;
+    if ((from > 0 && accepts(from, expected)) || accepts(to, expected)) {
+        from = 0;
+        to = 2000;
+    }
     std::vector<int> ok;
-    for (int r = 0; r <= 1200; ++r) {
-        answer::Decimal reading;
-        reading.digits = std::to_string(r);
-        reading.decimals = 2;
-        if (answer::isCorrect("0,25", reading, "10", expected))
+    for (int r = from; r <= to; ++r) {
+        if (accepts(r, expected))
             ok.push_back(r);
     }
-    if (ok.empty())
-        return "—";
     std::string out;
     std::size_t i = 0;
     while (i < ok.size()) {
@@ -63,6 +77,9 @@ std::string accepted(int deflection)
         out += volts(ok[i]) + "–" + volts(ok[j]);
         i = j + 1;
     }
+    if (out.empty())
+        out = "—";
+    known.emplace(deflection, out);
     return out;
 }
 
