@@ -21,6 +21,30 @@ const char *const kQtOptionsWithValue[] = {
 const char *const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb",
                                 "sync",    "visual",      "ncols",  "cmap"};
 
+// After the options: what a teacher or an administrator asks about most.
+const char kHelpEnd[] =
+    "\n"
+    "Экран (the display):\n"
+    "  В сеансе X11 программа на время работы переключает экран в 1024x768 и при\n"
+    "  закрытии возвращает прежний режим. Если экран остался в 1024x768 (программу\n"
+    "  убили), запустите её и закройте: она вернёт сохранённый режим; или: xrandr --auto.\n"
+    "  В сеансе Wayland (и через XWayland) режим экрана не меняется.\n"
+    "  On X11 the display is switched to 1024x768 while the program runs and put back\n"
+    "  when it ends; should it stay at 1024x768, start the program and close it, or run\n"
+    "  'xrandr --auto'. Under Wayland the mode is never changed.\n"
+    "\n"
+    "Переменные окружения (environment):\n"
+    "  DISPLAY                             дисплей X (the X display)\n"
+    "  QT_QPA_PLATFORM=wayland | xcb       окно Wayland (пакет qt6-wayland) или X11\n"
+    "                                      (a Wayland window, with qt6-wayland, or X11)\n"
+    "  WAYLAND_DISPLAY, XDG_SESSION_TYPE   по ним узнаётся сеанс Wayland\n"
+    "                                      (tell a Wayland session)\n"
+    "  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1  для экранного диктора Orca, если рабочий\n"
+    "                                      стол его не включает (for a screen reader)\n"
+    "\n"
+    "Подробнее (more): man voltlab; руководство учителя (the teacher's guide):\n"
+    "teachers-guide.md в /usr/share/doc/voltlab/ (в исходных текстах: docs/).\n";
+
 void print(FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -76,7 +100,7 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
         // helpText() reads the program's name from the application object; a
         // QCoreApplication opens no display and is gone before anything else runs.
         QCoreApplication core(argc, argv);
-        print(stdout, parser.helpText());
+        print(stdout, parser.helpText() + QString::fromUtf8(kHelpEnd));
         return 0;
     }
     if (parser.isSet(version)) {

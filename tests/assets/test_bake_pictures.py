@@ -4,12 +4,17 @@
 #   usage: python3 test_bake_pictures.py <scripts/bake-pictures>
 import importlib.machinery
 import importlib.util
+import os
+import shutil
 import struct
 import sys
+import tempfile
 import unittest
 
 
 def load_baker(path):
+    # Loaded from the source tree, which gets no byte code of it.
+    sys.dont_write_bytecode = True
     loader = importlib.machinery.SourceFileLoader("bake_pictures", path)
     found = importlib.util.spec_from_loader("bake_pictures", loader)
     module = importlib.util.module_from_spec(found)
@@ -98,6 +103,19 @@ class BakeGif(unittest.TestCase):
                 self.assertIn(why, str(caught.exception))
 
 
+class LoadBaker(unittest.TestCase):
+    def test_leaves_no_byte_code(self):
+        # Beside the script, byte code would land in the source tree and in
+        # a source package made from it.
+        with tempfile.TemporaryDirectory() as folder:
+            copy = os.path.join(folder, "bake-pictures")
+            shutil.copy(BAKER_PATH, copy)
+            sys.dont_write_bytecode = False
+            load_baker(copy)
+            self.assertEqual(os.listdir(folder), ["bake-pictures"])
+
+
 if __name__ == "__main__":
-    baker = load_baker(sys.argv.pop(1))
+    BAKER_PATH = sys.argv.pop(1)
+    baker = load_baker(BAKER_PATH)
     unittest.main()

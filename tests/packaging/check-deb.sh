@@ -30,18 +30,23 @@ else
     }
 fi
 ARCH=$(dpkg --print-architecture)
-DEB=$WORK/out/voltlab_${VERSION}_${ARCH}.deb
+# The project's version with the Debian revision after it (1.0.0-1).
+DEBVERSION=$(cd "$(dirname "$MAKE_PACKAGE")/.." && dpkg-parsechangelog -S Version)
+[ "${DEBVERSION%-*}" = "$VERSION" ] || fail "debian/changelog is at $DEBVERSION, the project at $VERSION"
+[ "$DEBVERSION" != "$VERSION" ] || fail "debian/changelog's $DEBVERSION has no Debian revision"
+DEB=$WORK/out/voltlab_${DEBVERSION}_${ARCH}.deb
 if [ ! -f "$DEB" ]; then
     ls -l "$WORK/out" >&2
     fatal "make-package made no $(basename "$DEB")"
 fi
 echo "built $(basename "$DEB")"
 
-# The package and its source package, every tag shown, overridden ones included.
-for what in "$DEB" "$WORK/out/package/voltlab_$VERSION.dsc" "$WORK/out/package/voltlab_${VERSION}_$ARCH.changes"; do
-    # shellcheck disable=SC2046
-    lintian --fail-on error,warning --display-info --show-overrides $(lintian_options "$what") \
-        "$what" >"$WORK/lintian.log" 2>&1 ||
+# The package and its source package: no error or warning that is not overridden.
+for what in "$DEB" "$WORK/out/package/voltlab_$DEBVERSION.dsc" "$WORK/out/package/voltlab_${DEBVERSION}_$ARCH.changes"; do
+    # Shown with the overridden tags and their reasons; an overridden warning
+    # still counts for --fail-on when shown, hence the second run.
+    lintian --display-info --show-overrides "$what" >"$WORK/lintian.log" 2>&1
+    lintian --fail-on error,warning "$what" >/dev/null 2>&1 ||
         { cat "$WORK/lintian.log" >&2; fail "lintian reports errors or warnings on $(basename "$what")"; }
 done
 # Debian's hardening, as the package's build sets it, and no warnings as errors.
@@ -54,7 +59,7 @@ dpkg-deb -e "$DEB" "$WORK/control" || fatal "dpkg-deb -e failed"
 # Control fields.
 field() { dpkg-deb -f "$DEB" "$1"; }
 [ "$(field Package)" = voltlab ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = "$VERSION" ] || fail "Version is '$(field Version)', the project is $VERSION"
+[ "$(field Version)" = "$DEBVERSION" ] || fail "Version is '$(field Version)', debian/changelog's is $DEBVERSION"
 [ "$(field Architecture)" = "$ARCH" ] || fail "Architecture is '$(field Architecture)', expected $ARCH"
 [ "$(field Section)" = education ] || fail "Section is '$(field Section)', expected education"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
@@ -87,6 +92,12 @@ check_file "$EXE" "program" "ELF"
 [ -x "$EXE" ] || fail "$EXE is not executable"
 check_no_runpath "$EXE"
 check_desktop_integration "$WORK/root/usr" share "$VERSION"
+# The teacher's guide as the manual page names it (not compressed), its pictures beside it.
+for f in teachers-guide.md screenshot-title.png screenshot-procedure.png screenshot-experiment.png; do
+    check_file "$WORK/root/usr/share/doc/voltlab/$f" "teacher's guide ($f)"
+done
+zcat "$WORK/root/usr/share/man/man1/voltlab.1.gz" | grep -q '/usr/share/doc/voltlab/teachers\\-guide.md' ||
+    fail "the manual page does not point to /usr/share/doc/voltlab/teachers-guide.md"
 
 # Every dependency exists in this system's package set (a misspelt or missing
 # package makes apt refuse); the run is a simulation, nothing is installed.

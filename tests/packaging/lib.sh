@@ -49,26 +49,40 @@ need_tools() {
     done
 }
 
-# Starts Xvfb on a free display number (the server picks it and reports it on
-# -displayfd) and exports DISPLAY.
+# Starts Xvfb on a free display number among :50-:99 (never one a desktop or
+# another test uses: a number with a socket or a lock file is passed over, one
+# taken meanwhile makes the server exit and the next is tried) and exports
+# DISPLAY once the server reports, on -displayfd, that it accepts connections.
 start_xvfb() {
-    local fdfile="$WORK/displayfd" i
-    : >"$fdfile"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
-    XVFB_PID=$!
-    for ((i = 0; i < 300; i++)); do
-        grep -q '^[0-9][0-9]*$' "$fdfile" 2>/dev/null && break
-        if ! kill -0 "$XVFB_PID" 2>/dev/null; then
-            cat "$WORK/xvfb.log" >&2
-            fatal "Xvfb exited before it accepted connections"
+    local fdfile="$WORK/displayfd" n i
+    for ((n = 50; n < 100; n++)); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        : >"$fdfile"
+        Xvfb ":$n" -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" 2>"$WORK/xvfb.log" &
+        XVFB_PID=$!
+        for ((i = 0; i < 300; i++)); do
+            grep -q '^[0-9][0-9]*$' "$fdfile" 2>/dev/null && break
+            kill -0 "$XVFB_PID" 2>/dev/null || break
+            sleep 0.1
+        done
+        if grep -q '^[0-9][0-9]*$' "$fdfile"; then
+            DISPLAY=":$(cat "$fdfile")"
+            export DISPLAY
+            mkdir -m 700 "$WORK/runtime"
+            export XDG_RUNTIME_DIR="$WORK/runtime"
+            return
         fi
-        sleep 0.1
+        if kill -0 "$XVFB_PID" 2>/dev/null; then
+            kill -KILL "$XVFB_PID"
+            wait "$XVFB_PID" 2>/dev/null
+            XVFB_PID=
+            fatal "Xvfb :$n did not report within 30 s"
+        fi
+        wait "$XVFB_PID" 2>/dev/null
+        XVFB_PID=
     done
-    grep -q '^[0-9][0-9]*$' "$fdfile" || fatal "Xvfb did not report a display within 30 s"
-    DISPLAY=":$(cat "$fdfile")"
-    export DISPLAY
-    mkdir -m 700 "$WORK/runtime"
-    export XDG_RUNTIME_DIR="$WORK/runtime"
+    cat "$WORK/xvfb.log" >&2
+    fatal "Xvfb found no free display among :50-:99"
 }
 
 # run_window <executable> <label>: starts the program, waits until its main
@@ -146,13 +160,15 @@ check_desktop_integration() {
     [ -f "$desktop" ] && [ -f "$metainfo" ] || return 0
 
     desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
+    # The metainfo names <developer> for AppStream 1.0 and <developer_name>
+    # beside it for 0.16 (Debian 12), which knows only that: each calls the
+    # other's an unknown or a deprecated tag, an info that --strict fails on.
     # The project has no web site, so the metainfo names none, which AppStream
-    # 1.0 (Debian 13) warns of; AppStream 0.16 (Debian 12) does not know the
-    # <developer> element that 1.0 asks for in place of <developer_name>.
+    # 1.0 (Debian 13) warns of.
     local as_opts
     case "$(appstreamcli --version)" in
     *" 0."*) as_opts="--override=unknown-tag=pedantic" ;;
-    *) as_opts="--override=url-homepage-missing=pedantic" ;;
+    *) as_opts="--override=url-homepage-missing=pedantic,developer-name-tag-deprecated=pedantic" ;;
     esac
     # shellcheck disable=SC2086
     appstreamcli validate --strict --no-net $as_opts "$metainfo" ||
@@ -231,22 +247,4 @@ install_cross_deps() {
         tail -n 30 "$WORK/apt.log" >&2
         fatal "cannot install the build dependencies for $arch"
     }
-}
-
-# Options for lintian on FILE: a lintian older than the package's
-# Standards-Version (Debian 12's knows up to 4.6.2) says only that it is older,
-# which is nothing against the package.
-# Lintian's own AppStream check (Debian 13's lintian) runs appstreamcli with no
-# way to pass it an override: it fails for the homepage the project does not
-# have, so that tag is left to check_desktop_integration, which runs appstreamcli
-# strictly with only that warning lowered.
-lintian_options() {
-    local tags=""
-    if ! lintian --fail-on warning --tags newer-standards-version "$1" >/dev/null 2>&1; then
-        tags=newer-standards-version
-    fi
-    if lintian-explain-tags appstream-metadata-validation-failed >/dev/null 2>&1; then
-        tags=${tags:+$tags,}appstream-metadata-validation-failed
-    fi
-    [ -z "$tags" ] || echo "--suppress-tags $tags"
 }

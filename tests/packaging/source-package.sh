@@ -18,16 +18,17 @@ SRC=$(cd "$(dirname "$0")/../.." && pwd)
 
 need_tools dpkg-buildpackage:dpkg-dev dh:debhelper lintian:lintian readelf:binutils
 
-# A copy without build trees or version control, as an unpacked source package is.
+# The upstream tarball made from the tree and the tree unpacked from it with
+# debian/ beside it, named as dpkg-source expects an unpacked source package.
 VERSION=$(sed -n 's/^project(voltlab VERSION \([0-9.]*\).*/\1/p' "$SRC/CMakeLists.txt")
-# Named as dpkg-source expects an unpacked source package's folder.
 TREE=$WORK/voltlab-$VERSION
 mkdir "$TREE"
-tar -C "$SRC" --exclude='./build*' --exclude=./.git --exclude=./.cache --exclude=./obj-* -cf - . |
-    tar -C "$TREE" -xf - || fatal "cannot copy the source tree"
+"$SRC/scripts/make-orig" "$WORK" >/dev/null || fatal "scripts/make-orig failed"
+tar -C "$TREE" --strip-components=1 -xJf "$WORK/voltlab_$VERSION.orig.tar.xz" &&
+    tar -C "$SRC" -cf - debian | tar -C "$TREE" -xf - || fatal "cannot unpack the source tree"
 
 CHANGELOG_VERSION=$(cd "$TREE" && dpkg-parsechangelog -S Version)
-[ "$CHANGELOG_VERSION" = "$VERSION" ] ||
+[ "${CHANGELOG_VERSION%-*}" = "$VERSION" ] ||
     fail "debian/changelog is at $CHANGELOG_VERSION, the project at $VERSION"
 
 echo "source-package: dpkg-buildpackage -us -uc (log in the build's output on failure)"
@@ -49,16 +50,17 @@ DEB=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.deb
 CHANGES=$WORK/voltlab_${CHANGELOG_VERSION}_$ARCH.changes
 [ -f "$DEB" ] || fatal "no $(basename "$DEB"); made: $(ls "$WORK")"
 
-# Every tag lintian shows, overridden ones included, so nothing hides.
+# Every tag lintian shows, overridden ones with their reasons, so nothing hides;
+# no error or warning that the package does not override.
 # The source package on its own as well: the .changes names it, the .dsc is it.
 DSC=$WORK/voltlab_${CHANGELOG_VERSION}.dsc
 [ -f "$DSC" ] || fatal "no $(basename "$DSC")"
 for what in "$DSC" "$CHANGES"; do
-    # shellcheck disable=SC2046
-    lintian --fail-on error,warning --display-info --show-overrides $(lintian_options "$what") \
-        "$what" >"$WORK/lintian.log" 2>&1
-    status=$?
+    lintian --display-info --show-overrides "$what" >"$WORK/lintian.log" 2>&1
     cat "$WORK/lintian.log"
+    # An overridden warning counts for --fail-on when shown: the verdict without.
+    lintian --fail-on error,warning "$what" >/dev/null 2>&1
+    status=$?
     [ $status -eq 0 ] || fail "lintian reports errors or warnings on $(basename "$what")"
 done
 
@@ -76,7 +78,8 @@ grep -q '__stack_chk_fail' "$WORK/symbols" || fail "no stack protector"
 grep -Eq '__[a-z_]+_chk@' "$WORK/symbols" || fail "no FORTIFY_SOURCE functions"
 dpkg-deb -f "$DEB" Recommends | grep -q 'gnome-calculator' || fail "no calculator recommended"
 for page in usr/share/man/man1/voltlab.1.gz usr/share/man/ru/man1/voltlab.1.gz \
-    usr/share/doc/voltlab/copyright usr/share/doc/voltlab/changelog.gz; do
+    usr/share/doc/voltlab/copyright usr/share/doc/voltlab/changelog.Debian.gz \
+    usr/share/doc/voltlab/teachers-guide.md usr/share/doc/voltlab/screenshot-experiment.png; do
     [ -f "$WORK/root/$page" ] || fail "the package lacks /$page"
 done
 if [ -n "${1:-}" ] && [ "$FAILURES" -eq 0 ]; then

@@ -73,8 +73,12 @@ void TestX11CommandLine::printsAndTouchesNoDisplay_data()
     QTest::addColumn<QString>("out"); // a pattern the whole standard output matches
     QTest::addColumn<QString>("err"); // the same for the standard error
     const QString version = QStringLiteral(VOLTLAB_VERSION);
+    // The options, then what to do about the display and the environment.
     const QString helpOut = QStringLiteral("^Usage: \\S*voltlab \\[options\\]\\n(.*\\n)*"
-                                           "  -h, --help .*\\n  -v, --version .*\\n$");
+                                           "  -h, --help .*\\n  -v, --version .*\\n\\n"
+                                           "(.*\\n)*.*xrandr --auto.*\\n(.*\\n)*.*Wayland.*\\n"
+                                           "(.*\\n)*  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 .*\\n"
+                                           "(.*\\n)*.*teachers-guide\\.md.*\\n$");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << helpOut << "^$";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << helpOut << "^$";
     QTest::newRow("--version") << QStringList{"--version"} << 0
