@@ -149,8 +149,11 @@ void TestX11Orca::initTestCase()
     QVERIFY(m_app->start());
     QVERIFY2(m_app->waitForWindow(), qPrintable(m_app->output()));
 
-    whyNot = m_orca->startOrca();
+    QString refusal;
+    whyNot = m_orca->startOrca(&refusal);
     QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+    if (!refusal.isEmpty())
+        QSKIP(qPrintable(refusal));
     // Orca greets the window by its title; the focus is on the first button.
     Heard heard;
     QVERIFY2(m_orca->waitFor(0, startsWith(QStringLiteral("Заставка")), &heard, 30000),
