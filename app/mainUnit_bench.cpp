@@ -6,11 +6,13 @@
 #include "bench/keybox.h"
 #include "bench/surfaceview.h"
 #include "bench/switcharea.h"
+#include "check/numericedit.h"
 #include "platform/messages.h"
 #include "platform/tickclock.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 void TForm1::connectNavigation()
@@ -39,6 +41,12 @@ void TForm1::connectHandlers()
     connect(m_answers.Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
     connect(m_answers.Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
     connect(m_answers.Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    for (QLineEdit *field : {m_answers.Ed_cen, m_answers.Ed_pok, m_answers.Ed_pred})
+        connect(field->findChild<NumericKeyFilter *>(), &NumericKeyFilter::refused, this,
+                [this](const QString &why) {
+                    const Telling telling(*this);
+                    tell(why);
+                });
 }
 
 void TForm1::reostat()
