@@ -43,6 +43,18 @@ void BenchControls::diagramFor(int task) const
 namespace
 {
 
+// The chosen task's button is the disabled one, which Fusion greys out: at
+// 1.81:1 it reads as "unavailable". Filled dark with white text it reads as
+// chosen, and stands out from the panel at well over 3:1.
+void lookChosenWhenDisabled(QPushButton *b)
+{
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Disabled, QPalette::Button,
+                 pal.color(QPalette::Active, QPalette::Highlight).darker(170));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::white);
+    b->setPalette(pal);
+}
+
 QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
 {
     auto *b = new QPushButton(QStringLiteral("задание %1").arg(task), parent);
@@ -50,6 +62,7 @@ QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
     b->setGeometry(672, y, 153, 28);
     b->setFont(programFont(24));
     b->setAccessibleName(QStringLiteral("Задание %1").arg(task));
+    lookChosenWhenDisabled(b);
     return b;
 }
 
