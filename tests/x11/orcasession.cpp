@@ -153,12 +153,18 @@ QString OrcaSession::startOrca(QString *refusal)
     // Orca will not start while any other process of this user is named orca
     // (a developer's own reader, another run of the suite): it asks pgrep,
     // which in a PID namespace of its own sees only this Orca. Whatever is
-    // left in there goes with it.
+    // left in there goes with it. pgrep reads /proc, so the namespace gets a
+    // /proc of its own, mounted privately: unshare's --mount-proc would first
+    // make "/" private, which fails where "/" is no mount point (a chroot).
     QStringList args{QStringLiteral("--pid"), QStringLiteral("--kill-child"),
-                     QStringLiteral("--mount-proc")};
+                     QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                     QStringLiteral("unchanged")};
     if (::geteuid() != 0)
         args.prepend(QStringLiteral("--map-current-user"));
-    args << QStringLiteral("orca") << QStringLiteral("-u") << prefs
+    args << QStringLiteral("sh") << QStringLiteral("-c")
+         << QStringLiteral("mount --make-private /proc && mount -t proc proc /proc && "
+                           "exec \"$@\"")
+         << QStringLiteral("orca-alone") << QStringLiteral("orca") << QStringLiteral("-u") << prefs
          << QStringLiteral("--debug-file=") + m_dir.filePath(QStringLiteral("orca.debug"));
     const QString why = run(m_orca, QStringLiteral("unshare"), args, QStringLiteral("orca"));
     if (!why.isEmpty())

@@ -59,6 +59,7 @@ private slots:
     void missingCalculatorIsSaid();
     void closingTheSwitchTellsNeedleAndLamp();
     void answerFieldsAreHeardOnTheFirstTab();
+    void refusedKeysAreHeardAsRefused();
     void filledFieldsAreReadWhole();
     void transferIsSpoken();
     void chosenTaskIsHeardAndFocusStaysInTheRow();
@@ -270,36 +271,50 @@ void TestX11Orca::closingTheSwitchTellsNeedleAndLamp()
 }
 
 // The likeliest path of a fresh start: the fields have never been cleared
-// when the student first Tabs into them. What each trap says is checked once
-// the course has gone on past it.
+// when the student first Tabs into them.
 void TestX11Orca::answerFieldsAreHeardOnTheFirstTab()
 {
     // The two other tasks and the eight keys lie between.
-    Heard division, letter, comma, reading, range, heard;
+    Heard division, reading, range;
     const bool divisionHeard =
         press(QStringList(11, QStringLiteral("Tab")),
               startsWith(QStringLiteral("Цена деления вольтметра")), &division);
-    // A refused key is heard as refused, whatever the key echo says.
+    const bool readingHeard =
+        press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Текущее показание вольтметра")),
+              &reading);
+    const bool rangeHeard = press(
+        {QStringLiteral("Tab")}, startsWith(QStringLiteral("Предел измерения вольтметра")), &range);
+    QVERIFY2(divisionHeard, why(QStringLiteral("the division field on the first Tab"), division));
+    QVERIFY2(readingHeard, why(QStringLiteral("the reading field on the first Tab"), reading));
+    QVERIFY2(rangeHeard, why(QStringLiteral("the range field on the first Tab"), range));
+}
+
+// A refused key is heard as refused, whatever the key echo says; what the
+// traps said is checked once the course has gone on past them.
+void TestX11Orca::refusedKeysAreHeardAsRefused()
+{
+    Heard heard, letter, comma;
+    QVERIFY2(press({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")},
+                   startsWith(QStringLiteral("Цена деления вольтметра")), &heard),
+             why(QStringLiteral("the division field"), heard));
     const bool letterRefused =
         press({QStringLiteral("a")}, contains(QStringLiteral("Не принято")), &letter);
     QVERIFY(typeAndWait(QStringLiteral("0,25")));
     const bool commaRefused =
         press({QStringLiteral("comma")}, contains(QStringLiteral("запятая уже есть")), &comma);
-    const bool readingHeard =
-        press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Текущее показание вольтметра")),
-              &reading);
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Текущее показание вольтметра")), &heard),
+             why(QStringLiteral("the reading field"), heard));
     // 10 Ω of 20 Ω: 5 V.
     QVERIFY(typeAndWait(QStringLiteral("5")));
-    const bool rangeHeard = press(
-        {QStringLiteral("Tab")}, startsWith(QStringLiteral("Предел измерения вольтметра")), &range);
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Предел измерения вольтметра")), &heard),
+             why(QStringLiteral("the range field"), heard));
     QVERIFY(typeAndWait(QStringLiteral("10")));
     QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Проверить")), &heard),
              why(QStringLiteral("Проверить"), heard));
     QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("Правильно")), &heard),
              why(QStringLiteral("Правильно"), heard));
-    QVERIFY2(divisionHeard, why(QStringLiteral("the division field on the first Tab"), division));
-    QVERIFY2(readingHeard, why(QStringLiteral("the reading field on the first Tab"), reading));
-    QVERIFY2(rangeHeard, why(QStringLiteral("the range field on the first Tab"), range));
     QVERIFY2(letterRefused, why(QStringLiteral("the letter refused"), letter));
     QVERIFY2(commaRefused, why(QStringLiteral("the second comma refused"), comma));
 }
