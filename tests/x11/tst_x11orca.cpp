@@ -61,6 +61,7 @@ private slots:
     void answerFieldsAreHeardOnTheFirstTab();
     void refusedKeysAreHeardAsRefused();
     void filledFieldsAreReadWhole();
+    void reviewReadsEachValueAfterItsLabel();
     void transferIsSpoken();
     void chosenTaskIsHeardAndFocusStaysInTheRow();
     void reviewNamesTheChosenTask();
@@ -348,6 +349,18 @@ void TestX11Orca::filledFieldsAreReadWhole()
     QVERIFY2(divisionHeard, why(QStringLiteral("the division field"), division));
     QVERIFY2(anyContains(division, QStringLiteral("0,25")), why(QStringLiteral("0,25"), division));
     QVERIFY2(none(division, shortDivision), why(QStringLiteral("0,25, not 0,2"), division));
+}
+
+// The review reads each value after its label and before its unit.
+void TestX11Orca::reviewReadsEachValueAfterItsLabel()
+{
+    Heard review;
+    QVERIFY2(press({}, contains(QStringLiteral("Заставка Ход работы Эксперимент")), &review, true),
+             why(QStringLiteral("the review"), review));
+    for (const QString &line : {QStringLiteral("Цена деления вольтметра: 0,25 В/дел"),
+                                QStringLiteral("Текущее показание вольтметра: 5 В"),
+                                QStringLiteral("Предел измерения вольтметра: 10 В")})
+        QVERIFY2(anyContains(review, line), why(line, review.filter(QStringLiteral("вольтметра"))));
 }
 
 void TestX11Orca::transferIsSpoken()
