@@ -37,7 +37,8 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.editable = !field()->isReadOnly();
+        // As Qt's own line edit: editable, and read-only besides where so.
+        s.editable = true;
         s.readOnly = field()->isReadOnly();
         s.selectableText = true;
         return s;

@@ -52,10 +52,8 @@ void TForm1::connectHandlers()
 void TForm1::reostat()
 {
     circuit::compute(m_state);
-    m_bench.Lbl_Rm1->setText(QString::number(m_state.R1));
-    m_bench.Lbl_Rm1->adjustSize();
-    m_bench.Lbl_Rm2->setText(QString::number(m_state.R2));
-    m_bench.Lbl_Rm2->adjustSize();
+    m_bench.resistanceShown(1, m_state.R1);
+    m_bench.resistanceShown(2, m_state.R2);
 }
 
 void TForm1::paint_st()
@@ -66,6 +64,7 @@ void TForm1::paint_st()
     // found once for each.
     m_bench.Img_shema->surfaceChanged(static_cast<int>(bench::schematicPicture(m_state)));
     m_bench.Img_vkl->showState(m_state.switch_on == 1);
+    m_bench.lampFor(m_state.switch_on == 1);
 }
 
 void TForm1::Img_vklClick()

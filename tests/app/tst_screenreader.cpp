@@ -222,7 +222,6 @@ void TestScreenReader::fieldTextIsOneRun()
              QStringLiteral("0,25"));
     QCOMPARE(accessible(w.get("Ed_cen"))->text(QAccessible::Value), QStringLiteral("0,25"));
     QVERIFY(accessible(w.get("Ed_cen"))->editableTextInterface());
-    QVERIFY(!accessible(w.get("Edit1"))->state().editable);
 }
 
 // Qt tells a change of "enabled"; a reader keeps the "checked" it first read.

@@ -218,11 +218,12 @@ void TestX11Orca::experimentIsReadAfterTheSwitch()
              why(QStringLiteral("the review"), m_review));
     QVERIFY2(anyContains(m_review, QStringLiteral("стрелка: 0 делений от нуля")),
              why(QStringLiteral("the needle"), m_review));
-    static const QRegularExpression ohms(QStringLiteral("(^| )10 10( |$)"));
-    bool bothOhms = false;
-    for (const QString &s : m_review)
-        bothOhms = bothOhms || ohms.match(s).hasMatch();
-    QVERIFY2(bothOhms, why(QStringLiteral("R1 and R2, 10 10"), m_review));
+    // Each resistance with its box; the lamp, which otherwise only the
+    // announcements tell.
+    QVERIFY2(anyContains(m_review, QStringLiteral("R1 = 10 Ом R2 = 10 Ом")),
+             why(QStringLiteral("R1 and R2 named"), m_review));
+    QVERIFY2(anyContains(m_review, QStringLiteral("Лампа не горит")),
+             why(QStringLiteral("the lamp"), m_review));
     QVERIFY2(anyContains(m_review, QStringLiteral("Цена деления вольтметра:")),
              why(QStringLiteral("the answer panel"), m_review));
     QVERIFY2(anyContains(m_review, QStringLiteral("Ключ 1 реостата 1")),
