@@ -61,8 +61,8 @@ private slots:
     void answerFieldsAreHeardOnTheFirstTab();
     void refusedKeysAreHeardAsRefused();
     void filledFieldsAreReadWhole();
-    void transferIsSpoken();
     void reviewReadsEachValueAfterItsLabel();
+    void transferIsSpoken();
     void chosenTaskIsHeardAndFocusStaysInTheRow();
     void reviewNamesTheChosenTask();
     void lastTaskLeadsRoundTheRow();
@@ -352,29 +352,32 @@ void TestX11Orca::filledFieldsAreReadWhole()
     QVERIFY2(none(division, shortDivision), why(QStringLiteral("0,25, not 0,2"), division));
 }
 
-void TestX11Orca::transferIsSpoken()
-{
-    Heard heard;
-    // On from the division field past «Проверить» and «Сброс ответов».
-    QVERIFY2(press(QStringList(5, QStringLiteral("Tab")),
-                   startsWith(QStringLiteral("Перенести показание в U1")), &heard),
-             why(QStringLiteral("the transfer into U1"), heard));
-    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("U1 = 5 В")), &heard),
-             why(QStringLiteral("U1 = 5 В"), heard));
-    QVERIFY2(focusIsOn(QStringLiteral("Проверить")), why(QStringLiteral("focus on Проверить"), {}));
-}
-
 // The review reads each value after its label and before its unit. Read from
-// a button: Orca 48 reads nothing for the window's review from a text field.
+// a button: from a text field Orca 48 reads the field, not the window.
 void TestX11Orca::reviewReadsEachValueAfterItsLabel()
 {
-    Heard review;
+    Heard heard, review;
+    QVERIFY2(press(QStringList(3, QStringLiteral("Tab")), startsWith(QStringLiteral("Проверить")),
+                   &heard),
+             why(QStringLiteral("Проверить"), heard));
     QVERIFY2(press({}, contains(QStringLiteral("Заставка Ход работы Эксперимент")), &review, true),
              why(QStringLiteral("the review"), review));
     for (const QString &line : {QStringLiteral("Цена деления вольтметра: 0,25 В/дел"),
                                 QStringLiteral("Текущее показание вольтметра: 5 В"),
                                 QStringLiteral("Предел измерения вольтметра: 10 В")})
         QVERIFY2(anyContains(review, line), why(line, review.filter(QStringLiteral("вольтметра"))));
+}
+
+void TestX11Orca::transferIsSpoken()
+{
+    Heard heard;
+    // On past «Сброс ответов».
+    QVERIFY2(press(QStringList(2, QStringLiteral("Tab")),
+                   startsWith(QStringLiteral("Перенести показание в U1")), &heard),
+             why(QStringLiteral("the transfer into U1"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("U1 = 5 В")), &heard),
+             why(QStringLiteral("U1 = 5 В"), heard));
+    QVERIFY2(focusIsOn(QStringLiteral("Проверить")), why(QStringLiteral("focus on Проверить"), {}));
 }
 
 void TestX11Orca::chosenTaskIsHeardAndFocusStaysInTheRow()
