@@ -197,33 +197,40 @@ void TForm1::terminate(int signalNumber)
     QCoreApplication::exit(128 + signalNumber);
 }
 
-void TForm1::showScreen(QFrame *screen)
+void TForm1::showScreen(QFrame *screen, const QString &name)
 {
     screenreader::renewBeforeShow(screen);
     for (QFrame *p : {P1, P2, P3})
         p->setVisible(p == screen);
+    // The focus stays on the navigation row, so nothing else would say it.
+    const Telling telling(*this);
+    tell(QStringLiteral("Экран «%1»").arg(name));
 }
 
 void TForm1::Button4Click()
 {
-    showScreen(P1);
+    showScreen(P1, Button4->text());
 }
 
 void TForm1::Button1Click()
 {
     completeStartup();
-    showScreen(P2);
+    showScreen(P2, Button1->text());
 }
 
 void TForm1::Button2Click()
 {
     completeStartup();
-    showScreen(P3);
+    showScreen(P3, Button2->text());
 }
 
 void TForm1::Button3Click()
 {
-    m_services.calculator.start();
+    // Nothing shows when no calculator starts; a screen reader is told.
+    if (!m_services.calculator.start()) {
+        const Telling telling(*this);
+        tell(QStringLiteral("Калькулятор не установлен"));
+    }
 }
 
 void TForm1::Button5Click()

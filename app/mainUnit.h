@@ -107,7 +107,7 @@ private:
     void buildNavigation();
     void connectNavigation();
     void connectHandlers();
-    void showScreen(QFrame *screen);
+    void showScreen(QFrame *screen, const QString &name);
 
     // The outcome of what the student did, told to a screen reader once the
     // outermost handler is done (a key change runs the switch's handler, and

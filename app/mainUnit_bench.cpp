@@ -6,11 +6,13 @@
 #include "bench/keybox.h"
 #include "bench/surfaceview.h"
 #include "bench/switcharea.h"
+#include "check/numericedit.h"
 #include "platform/messages.h"
 #include "platform/tickclock.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 void TForm1::connectNavigation()
@@ -43,15 +45,19 @@ void TForm1::connectHandlers()
     connect(m_answers.Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
     connect(m_answers.Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
     connect(m_answers.Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    for (QLineEdit *field : {m_answers.Ed_cen, m_answers.Ed_pok, m_answers.Ed_pred})
+        connect(field->findChild<NumericKeyFilter *>(), &NumericKeyFilter::refused, this,
+                [this](const QString &why) {
+                    const Telling telling(*this);
+                    tell(why);
+                });
 }
 
 void TForm1::reostat()
 {
     circuit::compute(m_state);
-    m_bench.Lbl_Rm1->setText(QString::number(m_state.R1));
-    m_bench.Lbl_Rm1->adjustSize();
-    m_bench.Lbl_Rm2->setText(QString::number(m_state.R2));
-    m_bench.Lbl_Rm2->adjustSize();
+    m_bench.resistanceShown(1, m_state.R1);
+    m_bench.resistanceShown(2, m_state.R2);
 }
 
 void TForm1::paint_st()
@@ -62,6 +68,7 @@ void TForm1::paint_st()
     // found once for each.
     m_bench.Img_shema->surfaceChanged(static_cast<int>(bench::schematicPicture(m_state)));
     m_bench.Img_vkl->showState(m_state.switch_on == 1);
+    m_bench.lampFor(m_state.switch_on == 1);
 }
 
 void TForm1::Img_vklClick()

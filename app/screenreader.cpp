@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/screenreader.h"
 
+#include "app/fieldaccessible.h"
+#include "check/answerfield.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QEvent>
 #include <QPushButton>
 
 namespace
@@ -41,6 +45,26 @@ public:
     }
 };
 
+// Qt tells a reader that a button's "enabled" changed, and nothing of its
+// "checked": a reader would keep the task it first saw as the chosen one.
+class ChoiceWatcher : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent told(watched, changed);
+            QAccessible::updateAccessibility(&told);
+        }
+        return false;
+    }
+};
+
 class AnnouncerAccessible : public QAccessibleWidget
 {
 public:
@@ -65,6 +89,8 @@ QAccessibleInterface *roles(const QString &className, QObject *object)
         return new QAccessibleWidget(w, QAccessible::Graphic);
     if (className == QLatin1String("Announcer"))
         return new AnnouncerAccessible(w);
+    if (className == QLatin1String("AnswerField"))
+        return fieldAccessible(static_cast<AnswerField *>(w));
     if (className == QLatin1String("QPushButton") && w->property(kChoiceProperty).toBool())
         return new ChoiceAccessible(static_cast<QPushButton *>(w));
     return nullptr;
@@ -104,6 +130,7 @@ void renewBeforeShow(QWidget *screen)
 void markAsChoice(QPushButton *button)
 {
     button->setProperty(kChoiceProperty, true);
+    button->installEventFilter(new ChoiceWatcher(button));
     // Qt may have made the plain button's object already.
     if (QAccessible::isActive())
         forget(button);

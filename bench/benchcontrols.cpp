@@ -26,6 +26,25 @@ void BenchControls::needleAtRest(int offset) const
         Img_str->setAccessibleName(text);
 }
 
+// Named with what they are, as the review reads the name alone: a bare
+// «10 10» says nothing of which box is which.
+void BenchControls::resistanceShown(int box, int ohms) const
+{
+    QLabel *l = box == 1 ? Lbl_Rm1 : Lbl_Rm2;
+    l->setText(QString::number(ohms));
+    l->adjustSize();
+    const QString name = QStringLiteral("R%1 = %2 Ом").arg(box).arg(ohms);
+    if (l->accessibleName() != name)
+        l->setAccessibleName(name);
+}
+
+void BenchControls::lampFor(bool lit) const
+{
+    const QString name = lit ? QStringLiteral("Лампа горит") : QStringLiteral("Лампа не горит");
+    if (lampState->accessibleName() != name)
+        lampState->setAccessibleName(name);
+}
+
 QString BenchControls::circuitText(int task)
 {
     return task == 1   ? QStringLiteral("вольтметр подключён к R1")
@@ -43,6 +62,18 @@ void BenchControls::diagramFor(int task) const
 namespace
 {
 
+// The chosen task's button is the disabled one, which Fusion greys out: at
+// 1.81:1 it reads as "unavailable". Filled dark with white text it reads as
+// chosen, and stands out from the panel at well over 3:1.
+void lookChosenWhenDisabled(QPushButton *b)
+{
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::Disabled, QPalette::Button,
+                 pal.color(QPalette::Active, QPalette::Highlight).darker(170));
+    pal.setColor(QPalette::Disabled, QPalette::ButtonText, Qt::white);
+    b->setPalette(pal);
+}
+
 QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
 {
     auto *b = new QPushButton(QStringLiteral("задание %1").arg(task), parent);
@@ -50,6 +81,7 @@ QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
     b->setGeometry(672, y, 153, 28);
     b->setFont(programFont(24));
     b->setAccessibleName(QStringLiteral("Задание %1").arg(task));
+    lookChosenWhenDisabled(b);
     return b;
 }
 
@@ -63,8 +95,7 @@ QLabel *resistanceLabel(QWidget *parent, const char *name, int x, int box)
     pal.setColor(QPalette::Window, parent->palette().color(QPalette::Window));
     l->setPalette(pal);
     l->setAutoFillBackground(true);
-    // No accessible name: Qt then names a label by its text and tells every
-    // change of it, so the ohms are heard; what the number is goes alongside.
+    // Named and described; the ohms are set with the name (resistanceShown).
     l->setAccessibleDescription(QStringLiteral("Сопротивление %1-го реостата, Ом").arg(box));
     l->move(x, 290);
     l->adjustSize();
@@ -112,6 +143,15 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
 
     c.Lbl_Rm1 = resistanceLabel(c.GroupBox3, "Lbl_Rm1", 150, 1);
     c.Lbl_Rm2 = resistanceLabel(c.GroupBox3, "Lbl_Rm2", 460, 2);
+    c.resistanceShown(1, 10);
+    c.resistanceShown(2, 10);
+
+    // Over the lamp's picture: where the review finds it.
+    c.lampState = new QWidget(c.GroupBox3);
+    c.lampState->setObjectName(QStringLiteral("LampState"));
+    c.lampState->setGeometry(8 + 480, 8 + 332, 127, 142);
+    c.lampState->setAttribute(Qt::WA_TransparentForMouseEvents);
+    c.lampFor(false);
 
     c.Img_shema = new SurfaceView(shema, true, P3);
     c.Img_shema->setObjectName(QStringLiteral("Img_shema"));

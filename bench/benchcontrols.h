@@ -28,6 +28,9 @@ struct BenchControls {
     QPushButton *Button10 = nullptr;
     QLabel *Label8 = nullptr;
     KeyBox *keys[2][4] = {};
+    // The lamp as a screen reader's review of the window reads it; it shows
+    // nothing itself.
+    QWidget *lampState = nullptr;
 
     KeyBox *keyBox(int box, int n) const { return keys[box - 1][n - 1]; }
     QPushButton *taskButton(int task) const;
@@ -35,6 +38,9 @@ struct BenchControls {
     // What a screen reader hears of the needle once it stands still, `offset`
     // px right of zero; not told while it moves.
     void needleAtRest(int offset) const;
+    // The ohms beside box 1 or 2, shown and heard («R1 = 10 Ом»).
+    void resistanceShown(int box, int ohms) const;
+    void lampFor(bool lit) const;
     // Which circuit the diagram beside the keys shows.
     void diagramFor(int task) const;
     // "вольтметр подключён к R1" and so on: where the task puts the meter.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check/answerpanel.h"
 
+#include "check/answerfield.h"
 #include "check/numericedit.h"
 #include "platform/fonts.h"
 #include "platform/layout.h"
@@ -34,7 +35,7 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, QRect geom
 
 QLineEdit *edit(QWidget *parent, const char *name, int x, int y, const QString &accessible)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new AnswerField(parent);
     e->setObjectName(QLatin1String(name));
     e->setGeometry(x, y, 49, 26);
     e->setFont(programFont(16, true, true));

@@ -7,9 +7,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-void NumericKeyFilter::install(QLineEdit *edit)
+NumericKeyFilter *NumericKeyFilter::install(QLineEdit *edit)
 {
-    edit->installEventFilter(new NumericKeyFilter(edit));
+    auto *filter = new NumericKeyFilter(edit);
+    edit->installEventFilter(filter);
+    return filter;
 }
 
 bool NumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
@@ -37,10 +39,24 @@ bool NumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
         if (c != numeric::kSwallow)
             result.append(QChar(c));
     }
+    // A shortcut (Ctrl+A, say) is not typing, whatever text it carries.
+    bool visible = false;
+    if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        for (QChar ch : text)
+            visible = visible || ch.isPrint();
+    if (result.isEmpty()) {
+        if (visible)
+            emit refused(text.contains(u',') || text.contains(u'.')
+                             ? QStringLiteral("Не принято: запятая уже есть")
+                             : QStringLiteral("Не принято: только цифры и запятая"));
+        return true;
+    }
+    const bool full = edit->maxLength() > 0 && edit->text().size() >= edit->maxLength() &&
+                      !edit->hasSelectedText() && result != QString(QChar(numeric::kBackspace));
+    if (full && visible)
+        emit refused(QStringLiteral("Не принято: поле заполнено"));
     if (result == text)
         return false;
-    if (result.isEmpty())
-        return true;
     // A full stop turned into a comma: hand the field the comma instead.
     QKeyEvent replaced(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, result);
     QCoreApplication::sendEvent(edit, &replaced);

@@ -12,7 +12,13 @@ class NumericKeyFilter : public QObject
 {
     Q_OBJECT
 public:
-    static void install(QLineEdit *edit);
+    static NumericKeyFilter *install(QLineEdit *edit);
+
+signals:
+    // A visible character was not taken: swallowed, or the field is full.
+    // `why` says so in words, for a screen reader, whose key echo has
+    // already spoken the key as if it were typed.
+    void refused(const QString &why);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

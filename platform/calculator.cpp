@@ -88,11 +88,11 @@ QStringList SystemCalculator::find()
     return {};
 }
 
-void SystemCalculator::start()
+bool SystemCalculator::start()
 {
     QStringList command = find();
     if (command.isEmpty())
-        return;
+        return false;
     const QString program = command.takeFirst();
-    QProcess::startDetached(program, command);
+    return QProcess::startDetached(program, command);
 }

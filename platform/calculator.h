@@ -8,8 +8,9 @@ class CalculatorLauncher
 {
 public:
     virtual ~CalculatorLauncher() = default;
-    // Fire and forget: a missing or failing calculator is silently ignored.
-    virtual void start() = 0;
+    // Fire and forget: false when no calculator could be started, which the
+    // window does not show.
+    virtual bool start() = 0;
 };
 
 // Starts the desktop's calculator, detached, without a shell: the first
@@ -25,5 +26,5 @@ public:
     // The program, with its full path, and its arguments that start() would
     // run; empty when there is none.
     static QStringList find();
-    void start() override;
+    bool start() override;
 };

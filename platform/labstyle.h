@@ -10,6 +10,7 @@
 // drawing threads, and loads the picture through every image plugin (both
 // still so on Qt 6.4.2 and 6.8.2: tst_labstyle shows it). Here the picture is
 // read by Qt's PNG reader alone and the frame is drawn in bands of rows.
+// Check boxes get a frame dark enough to be seen at 3:1 or more.
 class LabStyle : public QProxyStyle
 {
     Q_OBJECT
@@ -19,5 +20,8 @@ public:
                        const QWidget *widget = nullptr) const override;
 
 private:
+    void drawCheckBoxIndicator(const QStyleOption *option, QPainter *painter,
+                               const QWidget *widget) const;
+
     QPixmap m_groupBoxFrame;
 };

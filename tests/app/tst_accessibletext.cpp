@@ -70,6 +70,7 @@ private slots:
     void initTestCase();
     void verdictIsHeardAsItsText();
     void resistanceLabelsSayTheirOhms();
+    void lampSaysWhetherItIsLit();
     void needleSaysItsDivisionsAtRest();
     void diagramSaysWhichCircuit();
     void switchIsToldOncePerChange();
@@ -119,18 +120,38 @@ void TestAccessibleText::resistanceLabelsSayTheirOhms()
     g_heard.clear();
     auto *r1 = w.get<QLabel>("Lbl_Rm1");
     auto *r2 = w.get<QLabel>("Lbl_Rm2");
-    QCOMPARE(nameOf(r1), QStringLiteral("10"));
-    QCOMPARE(nameOf(r2), QStringLiteral("10"));
+    // Named with the box: a screen reader's review reads the name alone.
+    QCOMPARE(nameOf(r1), QStringLiteral("R1 = 10 Ом"));
+    QCOMPARE(nameOf(r2), QStringLiteral("R2 = 10 Ом"));
     QCOMPARE(descriptionOf(r1), QStringLiteral("Сопротивление 1-го реостата, Ом"));
     QCOMPARE(descriptionOf(r2), QStringLiteral("Сопротивление 2-го реостата, Ом"));
 
     w.click("CB1_2"); // the 2 Ω section of the first box shorted: 8 Ω
-    QCOMPARE(nameOf(r1), QStringLiteral("8"));
-    QCOMPARE(namesHeard("Lbl_Rm1"), QStringList{QStringLiteral("8")});
+    QCOMPARE(nameOf(r1), QStringLiteral("R1 = 8 Ом"));
+    QCOMPARE(r1->text(), QStringLiteral("8"));
+    QCOMPARE(namesHeard("Lbl_Rm1"), QStringList{QStringLiteral("R1 = 8 Ом")});
     w.click("CB2_4"); // the 5 Ω section of the second: 5 Ω
-    QCOMPARE(nameOf(r2), QStringLiteral("5"));
-    QCOMPARE(namesHeard("Lbl_Rm2"), QStringList{QStringLiteral("5")});
-    QCOMPARE(namesHeard("Lbl_Rm1"), QStringList{QStringLiteral("8")});
+    QCOMPARE(nameOf(r2), QStringLiteral("R2 = 5 Ом"));
+    QCOMPARE(namesHeard("Lbl_Rm2"), QStringList{QStringLiteral("R2 = 5 Ом")});
+    QCOMPARE(namesHeard("Lbl_Rm1"), QStringList{QStringLiteral("R1 = 8 Ом")});
+}
+
+// Otherwise only an announcement says it, when it changes.
+void TestAccessibleText::lampSaysWhetherItIsLit()
+{
+    Window w;
+    w.click("Button2");
+    g_heard.clear();
+    QWidget *lamp = w.get("LampState");
+    QCOMPARE(nameOf(lamp), QStringLiteral("Лампа не горит"));
+    QVERIFY(lamp->testAttribute(Qt::WA_TransparentForMouseEvents));
+    w.click("CB1_1"); // redrawn, still dark: no news
+    QCOMPARE(namesHeard("LampState"), QStringList());
+    w.click("Img_vkl");
+    QCOMPARE(nameOf(lamp), QStringLiteral("Лампа горит"));
+    w.click("Button9"); // a task change opens the circuit
+    QCOMPARE(namesHeard("LampState"),
+             (QStringList{QStringLiteral("Лампа горит"), QStringLiteral("Лампа не горит")}));
 }
 
 void TestAccessibleText::needleSaysItsDivisionsAtRest()

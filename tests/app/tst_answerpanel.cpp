@@ -6,6 +6,7 @@
 #include "platform/apptitle.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QScopeGuard>
@@ -34,6 +35,7 @@ private slots:
     void shortcutsAreSwallowed();
     void navigationKeysWork();
     void pasteIsNotFiltered();
+    void fieldsTakeNoMoreThanAReadingNeeds();
 };
 
 void TestAnswerPanel::layout()
@@ -185,7 +187,6 @@ void TestAnswerPanel::notANumberShowsTheErrorBox_data()
     QTest::newRow("pasted letters") << "5 B" << false;
     QTest::newRow("pasted full stop") << "5.0" << false;
     QTest::newRow("pasted minus") << "-5" << false;
-    QTest::newRow("pasted, too large for the type") << QString(5000, '9') << false;
 }
 
 void TestAnswerPanel::notANumberShowsTheErrorBox()
@@ -228,7 +229,11 @@ void TestAnswerPanel::notANumberShowsTheErrorBox()
 void TestAnswerPanel::pastedMarkupIsShownAsTyped()
 {
     QTemporaryDir dir;
-    const QString picture = dir.filePath(QStringLiteral("picture.png"));
+    // Named from the folder, so that the markup fits into the field.
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto back = qScopeGuard([&before] { QDir::setCurrent(before); });
+    const QString picture = QStringLiteral("p.png");
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(Qt::red);
     QVERIFY(image.save(picture));
@@ -241,6 +246,7 @@ void TestAnswerPanel::pastedMarkupIsShownAsTyped()
     Window w;
     w.click("Button2");
     const QString pasted = QStringLiteral("<h1>5</h1><img src=\"%1\">").arg(picture);
+    QVERIFY(pasted.size() <= w.get<QLineEdit>("Ed_pok")->maxLength());
     QApplication::clipboard()->setText(pasted);
     auto *e = w.get<QLineEdit>("Ed_pok");
     e->setFocus();
@@ -428,6 +434,22 @@ void TestAnswerPanel::pasteIsNotFiltered()
     e->setFocus();
     e->paste();
     QCOMPARE(e->text(), QString("x.5"));
+}
+
+// Every key costs more the longer the text; no reading is near 32 characters.
+void TestAnswerPanel::fieldsTakeNoMoreThanAReadingNeeds()
+{
+    Window w;
+    w.click("Button2");
+    for (const char *name : {"Ed_cen", "Ed_pok", "Ed_pred", "Edit1", "Edit2", "Edit3"})
+        QCOMPARE(w.get<QLineEdit>(name)->maxLength(), 32);
+    w.type("Ed_pok", "3," + QString(40, '3'));
+    QCOMPARE(w.text("Ed_pok"), "3," + QString(30, '3'));
+    QApplication::clipboard()->setText(QString(5000, '9'));
+    auto *e = w.get<QLineEdit>("Ed_cen");
+    e->setFocus();
+    e->paste();
+    QCOMPARE(e->text(), QString(32, '9'));
 }
 
 QTEST_MAIN(TestAnswerPanel)

@@ -9,17 +9,33 @@
 #include "windowfixture.h"
 
 #include <QAccessible>
+#include <QLineEdit>
+
+#include <algorithm>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
+#include <vector>
 
 namespace
 {
 // The texts the notification was shown with, in order.
 QStringList g_announced;
 
+struct Told {
+    QAccessible::Event type;
+    QString object;
+    QAccessible::State changed; // of a StateChanged
+};
+// Every event, for the tests of their order and kind.
+std::vector<Told> g_told;
+
 void record(QAccessibleEvent *e)
 {
+    g_told.push_back({e->type(), e->object() ? e->object()->objectName() : QString(),
+                      e->type() == QAccessible::StateChanged
+                          ? static_cast<QAccessibleStateChangeEvent *>(e)->changedStates()
+                          : QAccessible::State()});
     if (e->type() != QAccessible::ObjectShow || !e->object() ||
         e->object()->objectName() != QLatin1String("Announcer"))
         return;
@@ -48,8 +64,16 @@ class TestScreenReader : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init() { g_announced.clear(); }
+    void init()
+    {
+        g_announced.clear();
+        g_told.clear();
+    }
     void outcomesAreAnnounced();
+    void screensCalculatorAndRefusedKeysAreAnnounced();
+    void fieldIsFocusedBeforeItsCaretMoves();
+    void fieldTextIsOneRun();
+    void chosenTaskChangeIsTold();
     void keyChangeWithTheSwitchClosedSaysAll();
     void chosenTaskIsACheckedChoice();
     void shownScreenGetsNewObjects();
@@ -76,6 +100,7 @@ void TestScreenReader::outcomesAreAnnounced()
 {
     Window w;
     w.click("Button2");
+    g_announced.clear();
     w.click("Img_vkl");
     QCOMPARE(g_announced, QStringList{QStringLiteral(
                               "Цепь замкнута, лампа горит, стрелка: 20 делений от нуля.")});
@@ -98,6 +123,120 @@ void TestScreenReader::outcomesAreAnnounced()
              QStringLiteral("Выбрано задание 3: вольтметр подключён к R1 и R2."));
     // Each action is one announcement, however many handlers it ran.
     QCOMPARE(g_announced.size(), 7);
+}
+
+// What shows nothing where the focus is: a screen that changes behind the
+// navigation row, a calculator that is not there, a key the field refuses
+// (which a reader's key echo has already spoken as typed).
+void TestScreenReader::screensCalculatorAndRefusedKeysAreAnnounced()
+{
+    Window w;
+    w.click("Button1");
+    w.click("Button2");
+    w.click("Button4");
+    QCOMPARE(g_announced, (QStringList{QStringLiteral("Экран «Ход работы»."),
+                                       QStringLiteral("Экран «Эксперимент»."),
+                                       QStringLiteral("Экран «Заставка».")}));
+    w.click("Button3");
+    QCOMPARE(g_announced.size(), 3);
+    w.calculator.installed = false;
+    w.click("Button3");
+    QCOMPARE(w.calculator.starts, 2);
+    QCOMPARE(g_announced.last(), QStringLiteral("Калькулятор не установлен."));
+    QVERIFY(w.get("P1")->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+    w.click("Button2");
+    g_announced.clear();
+    w.type("Ed_pok", "5a,.");
+    QCOMPARE(w.text("Ed_pok"), QStringLiteral("5,"));
+    QCOMPARE(g_announced, (QStringList{QStringLiteral("Не принято: только цифры и запятая."),
+                                       QStringLiteral("Не принято: запятая уже есть.")}));
+    // Keys that type nothing visible are no news.
+    auto *e = w.get<QLineEdit>("Ed_pok");
+    QTest::keyClick(e, Qt::Key_Return);
+    QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(g_announced.size(), 2);
+    QTest::keyClicks(e, QString(30, '1'));
+    QCOMPARE(w.text("Ed_pok").size(), 32);
+    QCOMPARE(g_announced.size(), 2);
+    QTest::keyClicks(e, "1");
+    QCOMPARE(w.text("Ed_pok").size(), 32);
+    QCOMPARE(g_announced.last(), QStringLiteral("Не принято: поле заполнено."));
+    // Backspace still works in a full field, and says nothing.
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QCOMPARE(w.text("Ed_pok").size(), 31);
+    QCOMPARE(g_announced.size(), 3);
+}
+
+// Qt selects a field's text on Tab inside the focus-in, before it tells the
+// focus; Orca, told of a caret in a field that already says "focused", takes
+// it as the focus without a word and then says nothing when the focus comes.
+void TestScreenReader::fieldIsFocusedBeforeItsCaretMoves()
+{
+    Window w;
+    w.click("Button2");
+    w.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.form.get()));
+    w.type("Ed_pok", "10");
+    for (const char *field : {"Ed_cen", "Ed_pok"}) {
+        w.get("Button7")->setFocus(Qt::OtherFocusReason);
+        g_told.clear();
+        w.get(field)->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(std::any_of(g_told.begin(), g_told.end(), [](const Told &t) {
+            return t.type == QAccessible::TextSelectionChanged;
+        }));
+        bool focused = false;
+        for (const Told &t : g_told) {
+            if (t.object != QLatin1String(field))
+                continue;
+            if (t.type == QAccessible::Focus)
+                focused = true;
+            if (t.type == QAccessible::TextCaretMoved ||
+                t.type == QAccessible::TextSelectionChanged)
+                QVERIFY2(focused, field);
+        }
+    }
+    // Tab still selects the text, so that typing replaces it.
+    QCOMPARE(w.get<QLineEdit>("Ed_pok")->selectedText(), QStringLiteral("10"));
+}
+
+// Orca 43 says a text run by run; Qt 6.4's empty runs make it one character short.
+void TestScreenReader::fieldTextIsOneRun()
+{
+    Window w;
+    w.click("Button2");
+    w.type("Ed_cen", "0,25");
+    QAccessibleTextInterface *text = accessible(w.get("Ed_cen"))->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), 4);
+    for (int offset = 0; offset < 4; ++offset) {
+        int start = -1, end = -1;
+        text->attributes(offset, &start, &end);
+        QCOMPARE(start, 0);
+        QCOMPARE(end, 4);
+    }
+    QCOMPARE(text->text(0, 4), QStringLiteral("0,25"));
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(1, QAccessible::WordBoundary, &start, &end),
+             QStringLiteral("0,25"));
+    QCOMPARE(accessible(w.get("Ed_cen"))->text(QAccessible::Value), QStringLiteral("0,25"));
+    QVERIFY(accessible(w.get("Ed_cen"))->editableTextInterface());
+}
+
+// Qt tells a change of "enabled"; a reader keeps the "checked" it first read.
+void TestScreenReader::chosenTaskChangeIsTold()
+{
+    Window w;
+    w.click("Button2");
+    g_told.clear();
+    w.click("Button9");
+    QStringList told;
+    for (const Told &t : g_told)
+        if (t.type == QAccessible::StateChanged && t.changed.checked)
+            told << t.object;
+    told.sort();
+    QCOMPARE(told, (QStringList{QStringLiteral("Button8"), QStringLiteral("Button9")}));
 }
 
 void TestScreenReader::keyChangeWithTheSwitchClosedSaysAll()

@@ -25,7 +25,12 @@ struct FakeDisplay : DisplayMode {
 
 struct FakeCalculator : CalculatorLauncher {
     int starts = 0;
-    void start() override { ++starts; }
+    bool installed = true;
+    bool start() override
+    {
+        ++starts;
+        return installed;
+    }
 };
 
 // Advances one millisecond per look, so a step's wait looks three times; each

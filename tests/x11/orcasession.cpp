@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <sys/prctl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -39,11 +40,9 @@ QString OrcaSession::whatIsMissing()
 {
     const struct {
         const char *program, *package;
-    } needed[] = {{"orca", "orca"},
-                  {"speech-dispatcher", "speech-dispatcher"},
-                  {"localedef", "libc-bin"},
-                  {"openbox", "openbox"},
-                  {"xdotool", "xdotool"}};
+    } needed[] = {{"orca", "orca"},          {"speech-dispatcher", "speech-dispatcher"},
+                  {"localedef", "libc-bin"}, {"openbox", "openbox"},
+                  {"xdotool", "xdotool"},    {"unshare", "util-linux"}};
     for (const auto &n : needed)
         if (QStandardPaths::findExecutable(QLatin1String(n.program)).isEmpty())
             return QStringLiteral("%1 is not installed (package %2)")
@@ -137,7 +136,7 @@ QString OrcaSession::startDesktop()
     return {};
 }
 
-QString OrcaSession::startOrca()
+QString OrcaSession::startOrca(QString *refusal)
 {
     // The desktop layout; no key echo, so that only what the program makes
     // Orca say is in the log besides the keys' own effect.
@@ -151,24 +150,57 @@ QString OrcaSession::startOrca()
  "keybindings": {}}}, "pronunciations": {}, "keybindings": {}}
 )"))
         return QStringLiteral("cannot write Orca's settings");
-    const QString why =
-        run(m_orca, QStringLiteral("orca"),
-            {QStringLiteral("-u"), prefs,
-             QStringLiteral("--debug-file=") + m_dir.filePath(QStringLiteral("orca.debug"))},
-            QStringLiteral("orca"));
+    // Orca will not start while any other process of this user is named orca
+    // (a developer's own reader, another run of the suite): it asks pgrep,
+    // which in a PID namespace of its own sees only this Orca. Whatever is
+    // left in there goes with it. pgrep reads /proc, so the namespace gets a
+    // /proc of its own, mounted privately: unshare's --mount-proc would first
+    // make "/" private, which fails where "/" is no mount point (a chroot).
+    QStringList args{QStringLiteral("--pid"), QStringLiteral("--kill-child"),
+                     QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                     QStringLiteral("unchanged")};
+    if (::geteuid() != 0)
+        args.prepend(QStringLiteral("--map-current-user"));
+    args << QStringLiteral("sh") << QStringLiteral("-c")
+         << QStringLiteral("mount --make-private /proc && mount -t proc proc /proc && "
+                           "exec \"$@\"")
+         << QStringLiteral("orca-alone") << QStringLiteral("orca") << QStringLiteral("-u") << prefs
+         << QStringLiteral("--debug-file=") + m_dir.filePath(QStringLiteral("orca.debug"));
+    const QString why = run(m_orca, QStringLiteral("unshare"), args, QStringLiteral("orca"));
     if (!why.isEmpty())
         return why;
     // No key until Orca has spoken: a key while it registers its keyboard
     // listener holds both it and the program up for many seconds.
     QStringList heard;
-    if (!waitFor(
-            0, [](const QStringList &s) { return !s.isEmpty(); }, &heard, 30000, false))
-        return QStringLiteral("Orca said nothing: ") + logTail() + QLatin1Char('\n') +
-               QString::fromLocal8Bit([&] {
-                   QFile err(m_dir.filePath(QStringLiteral("orca.err")));
-                   return err.open(QIODevice::ReadOnly) ? err.readAll().right(3000) : QByteArray();
-               }());
-    return {};
+    bool ended = false;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            heard = spoken();
+            ended = m_orca.state() == QProcess::NotRunning;
+            return !heard.isEmpty() || ended;
+        },
+        30000);
+    if (settled && !heard.isEmpty())
+        return {};
+    const QString output = QString::fromLocal8Bit(readTail(QStringLiteral("orca.out")) +
+                                                  readTail(QStringLiteral("orca.err")))
+                               .trimmed();
+    // Refused by the machine, not by anything of the program's: said as Orca
+    // or unshare said it.
+    if (ended && (output.contains(QLatin1String("Another screen reader process")) ||
+                  output.contains(QLatin1String("unshare failed")))) {
+        *refusal = QStringLiteral("Orca would not start: ") + output;
+        return {};
+    }
+    return QStringLiteral("Orca said nothing%1: ")
+               .arg(ended ? QStringLiteral(" and ended") : QString()) +
+           logTail() + QLatin1Char('\n') + output;
+}
+
+QByteArray OrcaSession::readTail(const QString &name)
+{
+    QFile f(m_dir.filePath(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().right(3000) : QByteArray();
 }
 
 QStringList OrcaSession::spoken()

@@ -28,8 +28,11 @@ public:
     QProcessEnvironment prepare(const QProcessEnvironment &busEnvironment, QString *why);
     // Starts openbox and speech-dispatcher; empty once both run.
     QString startDesktop();
-    // Starts Orca; empty once it has spoken.
-    QString startOrca();
+    // Starts Orca in a PID namespace of its own; empty once it has spoken.
+    // Where the machine will not let it run (another Orca it cannot be kept
+    // from seeing, no namespaces), empty with *refusal saying what Orca or
+    // unshare said.
+    QString startOrca(QString *refusal);
 
     // Every utterance so far, oldest first.
     QStringList spoken();
@@ -49,6 +52,7 @@ public:
     QString logTail(int utterances = 40);
 
 private:
+    QByteArray readTail(const QString &name);
     QString run(QProcess &p, const QString &program, const QStringList &args, const QString &name);
 
     QTemporaryDir m_dir;

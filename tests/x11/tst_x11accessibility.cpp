@@ -552,8 +552,8 @@ void TestX11Accessibility::shownValuesAreHeardAndAnnounced()
     const QString verdict = QStringLiteral("Результат проверки");
     A11yTree tree;
     QVERIFY(showExperiment(&tree));
-    QVERIFY(waitForName(ohms1, QStringLiteral("10"), &tree));
-    QVERIFY(waitForName(ohms2, QStringLiteral("10"), &tree));
+    QVERIFY(waitForName(ohms1, QStringLiteral("R1 = 10 Ом"), &tree));
+    QVERIFY(waitForName(ohms2, QStringLiteral("R2 = 10 Ом"), &tree));
     QVERIFY(waitForName(needle, QStringLiteral("стрелка: 0 делений от нуля"), &tree));
 
     EventListener listener;
@@ -561,9 +561,9 @@ void TestX11Accessibility::shownValuesAreHeardAndAnnounced()
 
     // Key 4 of the first box shorts its 5 Ω section, key 2 of the second a 2 Ω one.
     QVERIFY(m_app->click(form::keyBox(1, 4)));
-    QVERIFY(waitForName(ohms1, QStringLiteral("5"), &tree));
+    QVERIFY(waitForName(ohms1, QStringLiteral("R1 = 5 Ом"), &tree));
     QVERIFY(m_app->click(form::keyBox(2, 2)));
-    QVERIFY(waitForName(ohms2, QStringLiteral("8"), &tree));
+    QVERIFY(waitForName(ohms2, QStringLiteral("R2 = 8 Ом"), &tree));
 
     // 5 Ω of 13 Ω: 77 px, 15,4 divisions, heard to the half division.
     const QString reading = QStringLiteral("стрелка: 15,5 деления от нуля");
@@ -588,8 +588,8 @@ void TestX11Accessibility::shownValuesAreHeardAndAnnounced()
     struct Change {
         QString description, name;
     };
-    const QList<Change> expected{{ohms1, QStringLiteral("5")},
-                                 {ohms2, QStringLiteral("8")},
+    const QList<Change> expected{{ohms1, QStringLiteral("R1 = 5 Ом")},
+                                 {ohms2, QStringLiteral("R2 = 8 Ом")},
                                  {needle, reading},
                                  {verdict, QStringLiteral("Правильно")},
                                  {verdict, QString()},

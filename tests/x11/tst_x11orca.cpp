@@ -9,6 +9,7 @@
 #include "xtestserver.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -55,8 +56,16 @@ private slots:
     void procedureIsReadAfterTheSwitch();
     void experimentIsReadAfterTheSwitch();
     void scaleIsDescribed();
+    void missingCalculatorIsSaid();
     void closingTheSwitchTellsNeedleAndLamp();
+    void answerFieldsAreHeardOnTheFirstTab();
+    void refusedKeysAreHeardAsRefused();
+    void filledFieldsAreReadWhole();
+    void reviewReadsEachValueAfterItsLabel();
+    void transferIsSpoken();
     void chosenTaskIsHeardAndFocusStaysInTheRow();
+    void reviewNamesTheChosenTask();
+    void lastTaskLeadsRoundTheRow();
     void keyTellsItsSectionAndTheNewOhms();
     void verdictIsSpokenWhereTheStudentIs();
     void focusStaysAfterTransferAndSumReset();
@@ -78,6 +87,7 @@ private:
     std::unique_ptr<OrcaSession> m_orca;
     std::unique_ptr<VoltlabProcess> m_app;
     Heard m_review; // the flat review of the experiment screen
+    QTemporaryDir m_empty;
 };
 
 bool TestX11Orca::press(const QStringList &keys, const std::function<bool(const Heard &)> &done,
@@ -145,12 +155,18 @@ void TestX11Orca::initTestCase()
     for (const QString &name : busOnly.keys())
         if (name.startsWith(QLatin1String("QT_")))
             appEnv.insert(name, busOnly.value(name));
+    // No calculator to be found, as after `make run` on a bare machine.
+    appEnv.insert(QStringLiteral("PATH"), m_empty.path());
+    appEnv.insert(QStringLiteral("XDG_DATA_DIRS"), m_empty.path());
     m_app = std::make_unique<VoltlabProcess>(appEnv);
     QVERIFY(m_app->start());
     QVERIFY2(m_app->waitForWindow(), qPrintable(m_app->output()));
 
-    whyNot = m_orca->startOrca();
+    QString refusal;
+    whyNot = m_orca->startOrca(&refusal);
     QVERIFY2(whyNot.isEmpty(), qPrintable(whyNot));
+    if (!refusal.isEmpty())
+        QSKIP(qPrintable(refusal));
     // Orca greets the window by its title; the focus is on the first button.
     Heard heard;
     QVERIFY2(m_orca->waitFor(0, startsWith(QStringLiteral("Заставка")), &heard, 30000),
@@ -174,8 +190,10 @@ void TestX11Orca::procedureIsReadAfterTheSwitch()
     Heard heard;
     QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Ход работы")), &heard),
              why(QStringLiteral("Ход работы"), heard));
-    QVERIFY(m_orca->keys({QStringLiteral("space")}));
-    QTest::qWait(500);
+    // The focus stays on the button: the new screen is announced.
+    Heard shown;
+    const bool told =
+        press({QStringLiteral("space")}, contains(QStringLiteral("Экран «Ход работы»")), &shown);
     Heard review;
     QVERIFY2(press({}, contains(QStringLiteral("Заставка Ход работы Эксперимент")), &review, true),
              why(QStringLiteral("the review"), review));
@@ -183,6 +201,7 @@ void TestX11Orca::procedureIsReadAfterTheSwitch()
              why(QStringLiteral("the aim"), review));
     QVERIFY2(anyContains(review, QStringLiteral("U=U1+U2")),
              why(QStringLiteral("the instructions"), review));
+    QVERIFY2(told, why(QStringLiteral("the procedure screen shown"), shown));
 }
 
 void TestX11Orca::experimentIsReadAfterTheSwitch()
@@ -190,23 +209,26 @@ void TestX11Orca::experimentIsReadAfterTheSwitch()
     Heard heard;
     QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Эксперимент")), &heard),
              why(QStringLiteral("Эксперимент"), heard));
-    QVERIFY(m_orca->keys({QStringLiteral("space")}));
-    QTest::qWait(500);
+    Heard shown;
+    const bool told =
+        press({QStringLiteral("space")}, contains(QStringLiteral("Экран «Эксперимент»")), &shown);
     // The review ends with the navigation row, the last line of the window.
     QVERIFY2(press({QStringLiteral("KP_Add")},
                    contains(QStringLiteral("Заставка Ход работы Эксперимент")), &m_review, true),
              why(QStringLiteral("the review"), m_review));
     QVERIFY2(anyContains(m_review, QStringLiteral("стрелка: 0 делений от нуля")),
              why(QStringLiteral("the needle"), m_review));
-    static const QRegularExpression ohms(QStringLiteral("(^| )10 10( |$)"));
-    bool bothOhms = false;
-    for (const QString &s : m_review)
-        bothOhms = bothOhms || ohms.match(s).hasMatch();
-    QVERIFY2(bothOhms, why(QStringLiteral("R1 and R2, 10 10"), m_review));
+    // Each resistance with its box; the lamp, which otherwise only the
+    // announcements tell.
+    QVERIFY2(anyContains(m_review, QStringLiteral("R1 = 10 Ом R2 = 10 Ом")),
+             why(QStringLiteral("R1 and R2 named"), m_review));
+    QVERIFY2(anyContains(m_review, QStringLiteral("Лампа не горит")),
+             why(QStringLiteral("the lamp"), m_review));
     QVERIFY2(anyContains(m_review, QStringLiteral("Цена деления вольтметра:")),
              why(QStringLiteral("the answer panel"), m_review));
     QVERIFY2(anyContains(m_review, QStringLiteral("Ключ 1 реостата 1")),
              why(QStringLiteral("the keys"), m_review));
+    QVERIFY2(told, why(QStringLiteral("the experiment screen shown"), shown));
 }
 
 void TestX11Orca::scaleIsDescribed()
@@ -225,10 +247,21 @@ void TestX11Orca::scaleIsDescribed()
              why(QStringLiteral("task 1 chosen"), m_review));
 }
 
+// Nothing shows on the screen when there is no calculator to start.
+void TestX11Orca::missingCalculatorIsSaid()
+{
+    Heard heard;
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Калькулятор")), &heard),
+             why(QStringLiteral("Калькулятор"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("Калькулятор не установлен")),
+                   &heard),
+             why(QStringLiteral("no calculator"), heard));
+}
+
 void TestX11Orca::closingTheSwitchTellsNeedleAndLamp()
 {
     Heard heard;
-    QVERIFY2(press({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab")},
+    QVERIFY2(press({QStringLiteral("Tab"), QStringLiteral("Tab")},
                    startsWith(QStringLiteral("Выключатель")), &heard),
              why(QStringLiteral("Выключатель"), heard));
     // 10 Ω of 20 Ω: 5 V, 100 px, 20 divisions.
@@ -239,10 +272,120 @@ void TestX11Orca::closingTheSwitchTellsNeedleAndLamp()
              why(QStringLiteral("the lamp"), heard));
 }
 
+// The likeliest path of a fresh start: the fields have never been cleared
+// when the student first Tabs into them.
+void TestX11Orca::answerFieldsAreHeardOnTheFirstTab()
+{
+    // The two other tasks and the eight keys lie between.
+    Heard division, reading, range;
+    const bool divisionHeard =
+        press(QStringList(11, QStringLiteral("Tab")),
+              startsWith(QStringLiteral("Цена деления вольтметра")), &division);
+    const bool readingHeard =
+        press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Текущее показание вольтметра")),
+              &reading);
+    const bool rangeHeard = press(
+        {QStringLiteral("Tab")}, startsWith(QStringLiteral("Предел измерения вольтметра")), &range);
+    QVERIFY2(divisionHeard, why(QStringLiteral("the division field on the first Tab"), division));
+    QVERIFY2(readingHeard, why(QStringLiteral("the reading field on the first Tab"), reading));
+    QVERIFY2(rangeHeard, why(QStringLiteral("the range field on the first Tab"), range));
+}
+
+// A refused key is heard as refused, whatever the key echo says; what the
+// traps said is checked once the course has gone on past them.
+void TestX11Orca::refusedKeysAreHeardAsRefused()
+{
+    Heard heard, letter, comma;
+    QVERIFY2(press({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")},
+                   startsWith(QStringLiteral("Цена деления вольтметра")), &heard),
+             why(QStringLiteral("the division field"), heard));
+    const bool letterRefused =
+        press({QStringLiteral("a")}, contains(QStringLiteral("Не принято")), &letter);
+    QVERIFY(typeAndWait(QStringLiteral("0,25")));
+    const bool commaRefused =
+        press({QStringLiteral("comma")}, contains(QStringLiteral("запятая уже есть")), &comma);
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Текущее показание вольтметра")), &heard),
+             why(QStringLiteral("the reading field"), heard));
+    // 10 Ω of 20 Ω: 5 V.
+    QVERIFY(typeAndWait(QStringLiteral("5")));
+    QVERIFY2(press({QStringLiteral("Tab")},
+                   startsWith(QStringLiteral("Предел измерения вольтметра")), &heard),
+             why(QStringLiteral("the range field"), heard));
+    QVERIFY(typeAndWait(QStringLiteral("10")));
+    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Проверить")), &heard),
+             why(QStringLiteral("Проверить"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("Правильно")), &heard),
+             why(QStringLiteral("Правильно"), heard));
+    QVERIFY2(letterRefused, why(QStringLiteral("the letter refused"), letter));
+    QVERIFY2(commaRefused, why(QStringLiteral("the second comma refused"), comma));
+}
+
+// A field's text is said whole, not one character short («1» for 10).
+void TestX11Orca::filledFieldsAreReadWhole()
+{
+    static const QRegularExpression shortTen(QStringLiteral("(^|\\s)1(\\s|$)"));
+    static const QRegularExpression shortDivision(QStringLiteral("0,2(?!5)"));
+    const auto none = [](const Heard &h, const QRegularExpression &re) {
+        for (const QString &s : h)
+            if (re.match(s).hasMatch())
+                return false;
+        return true;
+    };
+    // Tab selects the text, and Orca says it as selected.
+    const auto selected = [](const QString &field) {
+        return [field](const Heard &h) {
+            return anyStartsWith(h, field) && anyContains(h, QStringLiteral("выделен"));
+        };
+    };
+    Heard range, division;
+    const bool rangeHeard = press({QStringLiteral("shift+Tab")},
+                                  selected(QStringLiteral("Предел измерения вольтметра")), &range);
+    const bool divisionHeard =
+        press({QStringLiteral("shift+Tab"), QStringLiteral("shift+Tab")},
+              selected(QStringLiteral("Цена деления вольтметра")), &division);
+    QVERIFY2(rangeHeard, why(QStringLiteral("the range field"), range));
+    QVERIFY2(anyContains(range, QStringLiteral("10")), why(QStringLiteral("10"), range));
+    QVERIFY2(none(range, shortTen), why(QStringLiteral("10, not 1"), range));
+    QVERIFY2(divisionHeard, why(QStringLiteral("the division field"), division));
+    QVERIFY2(anyContains(division, QStringLiteral("0,25")), why(QStringLiteral("0,25"), division));
+    QVERIFY2(none(division, shortDivision), why(QStringLiteral("0,25, not 0,2"), division));
+}
+
+// The review reads each value after its label and before its unit. Read from
+// a button: from a text field Orca 48 reads the field, not the window.
+void TestX11Orca::reviewReadsEachValueAfterItsLabel()
+{
+    Heard heard, review;
+    QVERIFY2(press(QStringList(3, QStringLiteral("Tab")), startsWith(QStringLiteral("Проверить")),
+                   &heard),
+             why(QStringLiteral("Проверить"), heard));
+    QVERIFY2(press({}, contains(QStringLiteral("Заставка Ход работы Эксперимент")), &review, true),
+             why(QStringLiteral("the review"), review));
+    for (const QString &line : {QStringLiteral("Цена деления вольтметра: 0,25 В/дел"),
+                                QStringLiteral("Текущее показание вольтметра: 5 В"),
+                                QStringLiteral("Предел измерения вольтметра: 10 В")})
+        QVERIFY2(anyContains(review, line), why(line, review.filter(QStringLiteral("вольтметра"))));
+}
+
+void TestX11Orca::transferIsSpoken()
+{
+    Heard heard;
+    // On past «Сброс ответов».
+    QVERIFY2(press(QStringList(2, QStringLiteral("Tab")),
+                   startsWith(QStringLiteral("Перенести показание в U1")), &heard),
+             why(QStringLiteral("the transfer into U1"), heard));
+    QVERIFY2(press({QStringLiteral("space")}, contains(QStringLiteral("U1 = 5 В")), &heard),
+             why(QStringLiteral("U1 = 5 В"), heard));
+    QVERIFY2(focusIsOn(QStringLiteral("Проверить")), why(QStringLiteral("focus on Проверить"), {}));
+}
+
 void TestX11Orca::chosenTaskIsHeardAndFocusStaysInTheRow()
 {
     Heard heard;
-    QVERIFY2(press({QStringLiteral("Tab")}, startsWith(QStringLiteral("Задание 2")), &heard),
+    // Round the window: the answer panel's reset, the navigation row, the switch.
+    QVERIFY2(press(QStringList(8, QStringLiteral("Tab")), startsWith(QStringLiteral("Задание 2")),
+                   &heard),
              why(QStringLiteral("Задание 2"), heard));
     QVERIFY2(
         press({QStringLiteral("space")}, contains(QStringLiteral("Выбрано задание 2")), &heard),
@@ -251,6 +394,26 @@ void TestX11Orca::chosenTaskIsHeardAndFocusStaysInTheRow()
     QVERIFY2(anyContains(heard, QStringLiteral("стрелка: 0 делений от нуля")),
              why(QStringLiteral("the needle back at zero"), heard));
     QVERIFY2(focusIsOn(QStringLiteral("Задание 3")), why(QStringLiteral("focus on Задание 3"), {}));
+}
+
+// The review names the task now chosen, not the one chosen at start.
+void TestX11Orca::reviewNamesTheChosenTask()
+{
+    Heard review;
+    QVERIFY2(press({}, contains(QStringLiteral("Заставка Ход работы Эксперимент")), &review, true),
+             why(QStringLiteral("the review"), review));
+    static const QRegularExpression chosen2(QStringLiteral("(^|[^е] )выбрано Задание 2"));
+    bool two = false;
+    for (const QString &line : review)
+        two = two || chosen2.match(line).hasMatch();
+    QVERIFY2(two, why(QStringLiteral("task 2 chosen in the review"), review));
+    QVERIFY2(anyContains(review, QStringLiteral("не выбрано Задание 1")),
+             why(QStringLiteral("task 1 no longer chosen"), review));
+}
+
+void TestX11Orca::lastTaskLeadsRoundTheRow()
+{
+    Heard heard;
     // The last of the row: the focus goes round to the first, not on to the keys.
     QVERIFY2(
         press({QStringLiteral("space")}, contains(QStringLiteral("Выбрано задание 3")), &heard),
@@ -280,7 +443,7 @@ void TestX11Orca::verdictIsSpokenWhereTheStudentIs()
              why(QStringLiteral("the division field"), heard));
     // Task 3 reads the whole 10 V, whatever the keys.
     QVERIFY(typeAndWait(QStringLiteral("0,25")));
-    // Each field is heard on the first Tab into it.
+    // Each field is heard again once the task change has cleared it.
     QVERIFY2(press({QStringLiteral("Tab")},
                    startsWith(QStringLiteral("Текущее показание вольтметра")), &heard),
              why(QStringLiteral("the reading field"), heard));
