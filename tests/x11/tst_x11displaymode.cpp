@@ -184,9 +184,9 @@ void TestX11DisplayMode::singleFixedModeIsLeftAlone()
 
 void TestX11DisplayMode::unreachableDisplayGivesNoObject()
 {
-    const int n = freeDisplayNumber();
-    QVERIFY(n > 0);
-    QVERIFY(!X11DisplayMode::open(QByteArray(":" + QByteArray::number(n)).constData()));
+    const DisplayClaim nobody(DisplayClaim::Kind::Dead);
+    QVERIFY(nobody.number() > 0);
+    QVERIFY(!X11DisplayMode::open(nobody.displayName().toLatin1().constData()));
 }
 
 QTEST_GUILESS_MAIN(TestX11DisplayMode)
