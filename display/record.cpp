@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/record.h"
 
+#include <new>
 #include <sstream>
 
 namespace
@@ -27,6 +28,10 @@ std::string DisplayRecord::serialize() const
     s << kHeader << '\n' << "pid " << pid << '\n' << "primary " << primary << '\n';
     writeScreen(s, "before", before);
     writeScreen(s, "after", after);
+    // The stream takes a failed allocation for a full stream and goes on: a
+    // record cut short would be written, that nobody could put the mode back from.
+    if (!s)
+        throw std::bad_alloc();
     return s.str();
 }
 
