@@ -8,7 +8,9 @@
 #include "xsession.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -77,6 +79,8 @@ private slots:
     void closedStandardStreams_data();
     void closedStandardStreams();
     void silentXServerEndsOnSigterm();
+    void heldDisplayKeepsServersAway_data();
+    void heldDisplayKeepsServersAway();
     void xwaylandIsLeftAlone();
     void refusedChangeIsReportedAndNotRecorded();
 };
@@ -328,6 +332,45 @@ void TestX11TeacherDisplay::silentXServerEndsOnSigterm()
                  QStringLiteral("^voltlab: could not start: stuck until SIGTERM ended it"),
                  QRegularExpression::MultilineOption)),
              qPrintable(app.output()));
+}
+
+void TestX11TeacherDisplay::heldDisplayKeepsServersAway_data()
+{
+    QTest::addColumn<bool>("ownTmp");
+    QTest::newRow("a server here") << false;
+    // As in a chroot, which shares only the abstract sockets.
+    QTest::newRow("a server with a /tmp of its own") << true;
+}
+
+// What the silent server relies on: while the test holds a display number,
+// another suite's server gives way as it does to a running server.
+void TestX11TeacherDisplay::heldDisplayKeepsServersAway()
+{
+    QFETCH(bool, ownTmp);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed (package xvfb)");
+    const DisplayClaim held(DisplayClaim::Kind::Listening);
+    QVERIFY2(held.number() > 0, "no display number free in :50-:99");
+    QStringList command{xvfb, held.displayName(), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")};
+    if (ownTmp) {
+        const QProcessEnvironment env = detachedEnvironment();
+        if (quietRun(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("true")},
+                     env) != 0)
+            QSKIP("no user namespace here to give a server a /tmp of its own (unshare -Urm)");
+        command = QStringList{QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$@\"")} +
+                  command;
+        command.prepend(QStringLiteral("unshare"));
+    }
+    QProcess other;
+    other.setProcessEnvironment(detachedEnvironment());
+    other.start(command.takeFirst(), command);
+    const bool gaveWay = other.waitForFinished(10000);
+    stopProcess(other); // one that did not goes as a server should, taking its files along
+    QVERIFY2(gaveWay, "an X server started on the test's display");
+    QVERIFY(other.exitStatus() == QProcess::NormalExit && other.exitCode() != 0);
 }
 
 void TestX11TeacherDisplay::xwaylandIsLeftAlone()
