@@ -266,8 +266,13 @@ void TestX11DisplayMode::runningOutInTheChangeLeavesNothing()
             ::_exit(g_allocationsLeft >= 0 ? 0 : 5);
         }
         QVERIFY(copy > 0);
+        // Out of memory inside xcb a request can be lost and its reply waited
+        // for ever: a copy stuck so is ended as a stuck program is.
         int status = 0;
-        QCOMPARE(::waitpid(copy, &status, 0), copy);
+        if (!QTest::qWaitFor([&] { return ::waitpid(copy, &status, WNOHANG) == copy; }, 5000)) {
+            ::kill(copy, SIGKILL);
+            QCOMPARE(::waitpid(copy, &status, 0), copy);
+        }
         QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 2, "the copy could not connect");
         wholeChange = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const QString where =
