@@ -25,15 +25,18 @@
 namespace
 {
 std::atomic<long> g_allocationsLeft{-1};
+} // namespace
 
+// The sanitizers bring an allocator of their own.
+#ifndef __SANITIZE_ADDRESS__
+namespace
+{
 bool allocationFails()
 {
     return g_allocationsLeft.load(std::memory_order_relaxed) >= 0 && g_allocationsLeft-- <= 0;
 }
 } // namespace
 
-// The sanitizers bring an allocator of their own.
-#ifndef __SANITIZE_ADDRESS__
 extern "C" {
 void *__libc_malloc(std::size_t);
 void *__libc_calloc(std::size_t, std::size_t);
