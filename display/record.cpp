@@ -2,6 +2,7 @@
 #include "display/record.h"
 
 #include <climits>
+#include <new>
 #include <sstream>
 
 namespace
@@ -75,6 +76,10 @@ std::string DisplayRecord::serialize() const
     s << kHeader << '\n' << "pid " << pid << '\n' << "primary " << primary << '\n';
     writeScreen(s, "before", before);
     writeScreen(s, "after", after);
+    // The stream takes a failed allocation for a full stream and goes on: a
+    // record cut short would be written, that nobody could put the mode back from.
+    if (!s)
+        throw std::bad_alloc();
     return s.str();
 }
 

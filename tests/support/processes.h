@@ -20,3 +20,10 @@ int quietRun(const QString &program, const QStringList &args, const QProcessEnvi
 
 // Terminates the process, and kills it if it does not go.
 void stopProcess(QProcess &p);
+
+// This process's environment without what would tie a child to the desktop
+// of whoever runs the tests: their display and Wayland socket, session and
+// accessibility buses, session manager, input method, language, every Qt
+// setting and the XDG folders set for their home. The test then gives the
+// child a display and buses of its own (and a home, where it shows a window).
+QProcessEnvironment detachedEnvironment();

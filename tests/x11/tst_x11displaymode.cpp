@@ -1,12 +1,61 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The XRandR display-mode layer against Xorg's dummy driver, checked through a
 // connection of the test's own and the xrandr tool.
+#include "display/exitguardian.h"
 #include "display/x11displaymode.h"
 #include "platform/aheadjobs.h"
 #include "xsession.h"
 
 #include <QRegularExpression>
 #include <QTest>
+
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstddef>
+#include <fcntl.h>
+#include <new>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Every allocation of the test program, C's and C++'s, Xlib's included, goes
+// through here: once set, an address-space limit (ulimit -v) is reached after
+// this many more, and every one after that fails; -1 for no limit.
+namespace
+{
+std::atomic<long> g_allocationsLeft{-1};
+} // namespace
+
+// The sanitizers bring an allocator of their own.
+#ifndef __SANITIZE_ADDRESS__
+namespace
+{
+bool allocationFails()
+{
+    return g_allocationsLeft.load(std::memory_order_relaxed) >= 0 && g_allocationsLeft-- <= 0;
+}
+} // namespace
+
+extern "C" {
+void *__libc_malloc(std::size_t);
+void *__libc_calloc(std::size_t, std::size_t);
+void *__libc_realloc(void *, std::size_t);
+
+void *malloc(std::size_t size)
+{
+    return allocationFails() ? nullptr : __libc_malloc(size);
+}
+void *calloc(std::size_t count, std::size_t size)
+{
+    return allocationFails() ? nullptr : __libc_calloc(count, size);
+}
+void *realloc(void *p, std::size_t size)
+{
+    return allocationFails() ? nullptr : __libc_realloc(p, size);
+}
+}
+#endif
 
 namespace
 {
@@ -44,6 +93,7 @@ private slots:
     void displayAlreadyAtTargetIsLeftAlone();
     void displayWithoutTheModeRunsOnUnchanged();
     void singleFixedModeIsLeftAlone();
+    void runningOutInTheChangeLeavesNothing();
     void unreachableDisplayGivesNoObject();
 };
 
@@ -182,11 +232,76 @@ void TestX11DisplayMode::singleFixedModeIsLeftAlone()
     QCOMPARE(probe.mode().screen, QSize(1280, 1024));
 }
 
+// A program that runs out of memory while it changes the mode, and ends by
+// it in whatever way (an exception, Xlib's I/O error, a crash), leaves the
+// display as it found it and no record. Each copy runs out at the next
+// allocation of the change, until one makes the whole change and ends with
+// the mode changed: its guardian puts it back.
+void TestX11DisplayMode::runningOutInTheChangeLeavesNothing()
+{
+#ifdef __SANITIZE_ADDRESS__
+    QSKIP("the sanitizers' allocator takes the place of the one counted here");
+#endif
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    const QByteArray name = server.displayName();
+    bool wholeChange = false;
+    for (long allocations = 0; !wholeChange; ++allocations) {
+        QVERIFY2(allocations < 5000, "the change never finished");
+        const pid_t copy = ::fork();
+        if (copy == 0) {
+            // A crash ends the copy as it ends the program, without Qt Test's
+            // report; what Xlib says as it fails is no part of the test's log.
+            for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL})
+                ::signal(sig, SIG_DFL);
+            if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
+                ::dup2(null, STDERR_FILENO);
+            ExitGuardian::start();
+            auto display = X11DisplayMode::open(name.constData());
+            if (!display)
+                ::_exit(2);
+            XSetIOErrorHandler([](Display *) -> int { ::_exit(4); });
+            g_allocationsLeft = allocations;
+            try {
+                display->set_resolution(1024, 768);
+            } catch (const std::bad_alloc &) {
+                ::_exit(3);
+            }
+            ::_exit(g_allocationsLeft >= 0 ? 0 : 5);
+        }
+        QVERIFY(copy > 0);
+        // Out of memory inside xcb a request can be lost and its reply waited
+        // for ever: a copy stuck so is ended as a stuck program is.
+        int status = 0;
+        if (!QTest::qWaitFor([&] { return ::waitpid(copy, &status, WNOHANG) == copy; }, 5000)) {
+            ::kill(copy, SIGKILL);
+            QCOMPARE(::waitpid(copy, &status, 0), copy);
+        }
+        QVERIFY2(!WIFEXITED(status) || WEXITSTATUS(status) != 2, "the copy could not connect");
+        wholeChange = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const QString where =
+            wholeChange ? QStringLiteral("after the whole change")
+                        : QStringLiteral("out of memory from allocation %1 on (%2 %3)")
+                              .arg(allocations)
+                              .arg(WIFEXITED(status) ? "exit" : "signal")
+                              .arg(WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        // The guardian may still be at work.
+        const bool clean = QTest::qWaitFor(
+            [&] { return !hasModeRecord(env) && xrandrQuery(env) == before; }, 5000);
+        QVERIFY2(clean, qPrintable(QStringLiteral("%1, %2 %3")
+                                       .arg(hasModeRecord(env) ? "record left" : "no record")
+                                       .arg(xrandrQuery(env) == before ? "and the mode back"
+                                                                       : "and the mode changed")
+                                       .arg(where)));
+        if (wholeChange)
+            qInfo("ran out at each of the change's %ld allocations", allocations);
+    }
+}
+
 void TestX11DisplayMode::unreachableDisplayGivesNoObject()
 {
-    const int n = freeDisplayNumber();
-    QVERIFY(n > 0);
-    QVERIFY(!X11DisplayMode::open(QByteArray(":" + QByteArray::number(n)).constData()));
+    const DisplayClaim nobody(DisplayClaim::Kind::Dead);
+    QVERIFY(nobody.number() > 0);
+    QVERIFY(!X11DisplayMode::open(nobody.displayName().toLatin1().constData()));
 }
 
 QTEST_GUILESS_MAIN(TestX11DisplayMode)

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 namespace
 {
@@ -273,10 +274,12 @@ void TestX11Program::noDisplayIsOneLineAndNoCore()
         env.remove(QString::fromLatin1(v));
     if (!platform.isEmpty())
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    // Held while the program runs: no other test's server can start there.
+    std::optional<DisplayClaim> dead;
     if (deadDisplay) {
-        const int n = freeDisplayNumber();
-        QVERIFY(n > 0);
-        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(n));
+        dead.emplace(DisplayClaim::Kind::Dead);
+        QVERIFY(dead->number() > 0);
+        env.insert(QStringLiteral("DISPLAY"), dead->displayName());
     }
     QTemporaryDir runtime;
     QVERIFY(runtime.isValid());

@@ -9,18 +9,16 @@
 #include "processes.h"
 #include "xsession.h"
 
-#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 // After Qt's headers, whose names Xlib's macros would take.
@@ -178,6 +176,8 @@ private slots:
     void closedStandardStreams_data();
     void closedStandardStreams();
     void silentXServerEndsOnSigterm();
+    void heldDisplayKeepsServersAway_data();
+    void heldDisplayKeepsServersAway();
     void xwaylandIsLeftAlone();
     void refusedChangeIsReportedAndNotRecorded();
     void recordRewrittenWhileRunning_data();
@@ -402,14 +402,24 @@ void TestX11TeacherDisplay::closedStandardStreams()
 {
     QFETCH(QString, redirections);
     START_X_SESSION(TestXServer::Kind::Dummy);
-    // Qt then has a warning to give first thing.
+    // Qt then has a warning to give first thing, and makes a runtime folder
+    // of its own in TMPDIR: in the test's, not in the one everybody shares.
     env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
     before = xrandrQuery(env);
 
     VoltlabProcess app(env);
     QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
                        QStringLiteral("exec \"$0\" %1").arg(redirections)}));
-    QVERIFY2(app.waitForWindow(), "no window");
+    // With its streams closed the program cannot say why; how it ended can.
+    QVERIFY2(app.waitForWindow(),
+             qPrintable(app.waitForExit(0)
+                            ? QStringLiteral("no window: the program ended (status %1, signal %2)")
+                                  .arg(app.exitCode())
+                                  .arg(app.endingSignal())
+                            : QStringLiteral("no window in 20 s")));
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
     ::kill(pid_t(app.pid()), SIGTERM);
     QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
@@ -420,39 +430,66 @@ void TestX11TeacherDisplay::closedStandardStreams()
 void TestX11TeacherDisplay::silentXServerEndsOnSigterm()
 {
     // An X server that takes the connection and never answers: the program's
-    // first connection, made before Qt starts, waits for it for ever.
-    const int number = freeDisplayNumber();
-    QDir().mkpath(QStringLiteral("/tmp/.X11-unix"));
-    const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
-    ::unlink(path.constData());
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    QVERIFY(listener >= 0);
-    QVERIFY(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
-    QVERIFY(::listen(listener, 8) == 0);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":%1").arg(number));
+    // first connection, made before Qt starts, waits for it for ever. The
+    // number is held as a server holds it, so no other server is reached.
+    DisplayClaim silent(DisplayClaim::Kind::Listening);
+    QVERIFY2(silent.number() > 0, "no display number free in :50-:99");
+    QProcessEnvironment env = detachedEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), silent.displayName());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
 
     VoltlabProcess app(env);
     QVERIFY(app.start());
-    pollfd waiting{listener, POLLIN, 0};
-    QVERIFY2(::poll(&waiting, 1, 10000) == 1, "the program never connected");
-    const int connection = ::accept(listener, nullptr, nullptr);
+    const int connection = silent.accept(10000);
+    QVERIFY2(connection >= 0, "the program never connected");
     ::kill(pid_t(app.pid()), SIGTERM);
     const bool ended = app.waitForExit(10000);
     ::close(connection);
-    ::close(listener);
-    ::unlink(path.constData());
     QVERIFY2(ended, "SIGTERM did not end it");
     QCOMPARE(app.endingSignal(), SIGTERM);
     QVERIFY2(app.output().contains(QRegularExpression(
                  QStringLiteral("^voltlab: could not start: stuck until SIGTERM ended it"),
                  QRegularExpression::MultilineOption)),
              qPrintable(app.output()));
+}
+
+void TestX11TeacherDisplay::heldDisplayKeepsServersAway_data()
+{
+    QTest::addColumn<bool>("ownTmp");
+    QTest::newRow("a server here") << false;
+    // As in a chroot, which shares only the abstract sockets.
+    QTest::newRow("a server with a /tmp of its own") << true;
+}
+
+// What the silent server relies on: while the test holds a display number,
+// another suite's server gives way as it does to a running server.
+void TestX11TeacherDisplay::heldDisplayKeepsServersAway()
+{
+    QFETCH(bool, ownTmp);
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        QSKIP("Xvfb is not installed (package xvfb)");
+    const DisplayClaim held(DisplayClaim::Kind::Listening);
+    QVERIFY2(held.number() > 0, "no display number free in :50-:99");
+    QStringList command{xvfb, held.displayName(), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")};
+    if (ownTmp) {
+        const QProcessEnvironment env = detachedEnvironment();
+        if (quietRun(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("true")},
+                     env) != 0)
+            QSKIP("no user namespace here to give a server a /tmp of its own (unshare -Urm)");
+        command = QStringList{QStringLiteral("-Urm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("mount -t tmpfs tmpfs /tmp && exec \"$0\" \"$@\"")} +
+                  command;
+        command.prepend(QStringLiteral("unshare"));
+    }
+    QProcess other;
+    other.setProcessEnvironment(detachedEnvironment());
+    other.start(command.takeFirst(), command);
+    const bool gaveWay = other.waitForFinished(10000);
+    stopProcess(other); // one that did not goes as a server should, taking its files along
+    QVERIFY2(gaveWay, "an X server started on the test's display");
+    QVERIFY(other.exitStatus() == QProcess::NormalExit && other.exitCode() != 0);
 }
 
 void TestX11TeacherDisplay::xwaylandIsLeftAlone()

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "xtestserver.h"
 
+#include "processes.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -9,7 +11,16 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace
 {
@@ -59,6 +70,118 @@ int freeDisplayNumber(int from)
             return n;
     }
     return -1;
+}
+
+namespace
+{
+QByteArray socketPath(int number)
+{
+    return "/tmp/.X11-unix/X" + QByteArray::number(number);
+}
+
+// A socket bound to the name (abstract where it starts with a NUL); -1 where
+// the name is taken.
+int bindUnix(const QByteArray &name)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (std::size_t(name.size()) >= sizeof address.sun_path)
+        return -1;
+    std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const auto size = socklen_t(offsetof(sockaddr_un, sun_path) + std::size_t(name.size()));
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), size) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// An X server's lock file with this process's pid, written whole under a name
+// of its own and linked into place, so that it appears at once or not at all;
+// false where there is one already.
+bool makeLockFile(const QByteArray &path)
+{
+    QByteArray draft = "/tmp/.voltlab-lock-XXXXXX";
+    const int fd = ::mkstemp(draft.data());
+    if (fd < 0)
+        return false;
+    char pid[16];
+    const int n = std::snprintf(pid, sizeof pid, "%10ld\n", long(::getpid()));
+    const bool written = ::write(fd, pid, std::size_t(n)) == n && ::fchmod(fd, 0444) == 0;
+    ::close(fd);
+    const bool linked = written && ::link(draft.constData(), path.constData()) == 0;
+    ::unlink(draft.constData());
+    return linked;
+}
+} // namespace
+
+DisplayClaim::DisplayClaim(Kind kind)
+{
+    for (int n = freeDisplayNumber(); n > 0 && m_number < 0; n = freeDisplayNumber(n + 1))
+        take(n, kind);
+}
+
+DisplayClaim::~DisplayClaim()
+{
+    release();
+}
+
+bool DisplayClaim::take(int number, Kind kind)
+{
+    const QByteArray lock = "/tmp/.X" + QByteArray::number(number) + "-lock";
+    if (!makeLockFile(lock))
+        return false;
+    m_lockFile = lock;
+    // Where X servers on Linux listen first, and their clients connect first.
+    m_abstract = bindUnix('\0' + socketPath(number));
+    if (m_abstract < 0) {
+        release();
+        return false;
+    }
+    m_number = number;
+    if (kind == Kind::Dead)
+        return true; // bound and not listening: every connection is refused
+    ::listen(m_abstract, 8);
+    // For clients that only know the file. A file left there by a server that
+    // died is not the test's to delete: those clients are then refused.
+    if (::mkdir("/tmp/.X11-unix", 01777) == 0)
+        ::chmod("/tmp/.X11-unix", 01777);
+    m_file = bindUnix(socketPath(number));
+    if (m_file >= 0) {
+        m_socketFile = socketPath(number);
+        ::listen(m_file, 8);
+    }
+    return true;
+}
+
+void DisplayClaim::release()
+{
+    for (int *fd : {&m_abstract, &m_file})
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    // The socket file goes while the lock still keeps every server away.
+    if (!m_socketFile.isEmpty())
+        ::unlink(m_socketFile.constData());
+    if (!m_lockFile.isEmpty())
+        ::unlink(m_lockFile.constData());
+    m_socketFile.clear();
+    m_lockFile.clear();
+    m_number = -1;
+}
+
+int DisplayClaim::accept(int timeoutMs)
+{
+    pollfd waiting[2] = {{m_abstract, POLLIN, 0}, {m_file, POLLIN, 0}};
+    const nfds_t count = m_file >= 0 ? 2 : 1;
+    if (m_abstract < 0 || ::poll(waiting, count, timeoutMs) < 1)
+        return -1;
+    const int ready = (waiting[0].revents & POLLIN) ? m_abstract : m_file;
+    return ::accept4(ready, nullptr, nullptr, SOCK_CLOEXEC);
 }
 
 namespace
@@ -159,7 +282,7 @@ void TestXServer::stop()
 
 QProcessEnvironment TestXServer::clientEnvironment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = detachedEnvironment();
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(displayName()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -167,9 +290,8 @@ QProcessEnvironment TestXServer::clientEnvironment() const
     // No session bus: Qt would otherwise try to start one for every program run.
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                QStringLiteral("unix:path=") + m_dir.path() + QStringLiteral("/runtime/no-bus"));
-    for (const char *v : {"WAYLAND_DISPLAY", "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS",
-                          "QT_AUTO_SCREEN_SCALE_FACTOR", "XAUTHORITY"})
-        env.remove(QString::fromLatin1(v));
+    // Nobody's fontconfig settings or caches.
+    env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
     return env;
 }
 
@@ -193,6 +315,7 @@ QString TestXServer::start()
 {
     if (!m_dir.isValid())
         return QStringLiteral("no temporary directory for the server's files");
+    QDir().mkpath(m_dir.filePath(QStringLiteral("home")));
     QDir().mkpath(m_dir.filePath(QStringLiteral("runtime")));
     QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -238,15 +361,16 @@ QString TestXServer::startWeston()
     if (QStandardPaths::findExecutable(QStringLiteral("Xwayland")).isEmpty())
         return QStringLiteral("Xwayland is not installed (package xwayland)");
     const QString logFile = m_dir.filePath(QStringLiteral("weston.log"));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = detachedEnvironment();
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path() + QStringLiteral("/runtime"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
     m_server.setProcessEnvironment(env);
     m_server.setProgram(weston);
     m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    // Nobody's weston.ini: the outputs are the headless backend's own.
     m_server.setArguments({QStringLiteral("--backend=headless-backend.so"),
-                           QStringLiteral("--xwayland"), QStringLiteral("--socket=voltlab-test"),
+                           QStringLiteral("--no-config"), QStringLiteral("--xwayland"),
+                           QStringLiteral("--socket=voltlab-test"),
                            QStringLiteral("--log=") + logFile});
     m_server.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.stderr")));
     m_server.start();
@@ -289,6 +413,7 @@ QString TestXServer::tryDisplay(const QString &program, int number, bool *number
          << QStringLiteral("-displayfd") << QStringLiteral("1");
 
     m_server.setProgram(program);
+    m_server.setProcessEnvironment(detachedEnvironment());
     // A test that dies (an Xlib error ends the process) takes its server along.
     m_server.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_server.setArguments(args);

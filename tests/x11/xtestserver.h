@@ -59,7 +59,42 @@ private:
 };
 
 // Display numbers :50-:99 with neither a socket nor a lock file, lowest first.
+// Only a hint: any server may take it next; a test that needs the number to
+// itself holds a DisplayClaim.
 int freeDisplayNumber(int from = 50);
+
+// A display number the test holds with no X server on it, the way a server
+// holds its own: the lock file in /tmp and the abstract socket, which a chroot
+// or container on the same network sees too. While it is held no X server
+// starts there, so a program given this DISPLAY reaches the test or nothing.
+class DisplayClaim
+{
+public:
+    enum class Kind {
+        Dead,      // refuses every connection
+        Listening, // takes connections that the test accepts (and never answers)
+    };
+    explicit DisplayClaim(Kind kind);
+    ~DisplayClaim();
+    DisplayClaim(const DisplayClaim &) = delete;
+    DisplayClaim &operator=(const DisplayClaim &) = delete;
+
+    // -1 where no number in :50-:99 could be had.
+    int number() const { return m_number; }
+    QString displayName() const { return QStringLiteral(":%1").arg(m_number); }
+    // The first connection that comes within the time, -1 for none.
+    int accept(int timeoutMs);
+
+private:
+    bool take(int number, Kind kind);
+    void release();
+
+    int m_number = -1;
+    QByteArray m_lockFile;
+    QByteArray m_socketFile; // only where the test made it
+    int m_abstract = -1;
+    int m_file = -1;
+};
 
 // In a test function: starts the server, or skips the test with the reason
 // when this machine cannot run one.
