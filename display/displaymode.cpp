@@ -25,3 +25,14 @@ std::uint16_t FixedDisplayMode::height() const
     const QScreen *s = QGuiApplication::primaryScreen();
     return s ? clamp16(s->size().height()) : 0;
 }
+
+QRect FixedDisplayMode::outputGeometry() const
+{
+    // Qt gives the screen in its own scaled pixels; the window is placed on
+    // device pixels, so that a window scaled to fit is centred as it is shown.
+    const QScreen *s = QGuiApplication::primaryScreen();
+    if (!s)
+        return {};
+    const QRect g = s->geometry();
+    return QRect(g.topLeft(), (QSizeF(g.size()) * s->devicePixelRatio()).toSize());
+}

@@ -30,6 +30,7 @@ public:
     std::uint16_t width() const override;
     std::uint16_t height() const override;
     void set_resolution(std::uint16_t, std::uint16_t) override {}
+    QRect outputGeometry() const override;
     bool desktopPlacesWindows() const override { return m_desktopPlaces; }
 
 private:
