@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/startup.h"
 
+#include "display/displaysession.h"
+
 #include <QByteArray>
 #include <QFileInfo>
 #include <QList>
@@ -9,7 +11,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 #include <dlfcn.h>
 #include <mutex>
 #include <unistd.h>
@@ -66,22 +67,9 @@ void waylandLog(const char *format, va_list args)
     qCWarning(lcWayland, "%s", line.constData());
 }
 
-// The platform Qt is asked for: -platform, as Qt reads it, else QT_QPA_PLATFORM.
-QByteArray platformAsked(int argc, char *argv[])
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        const char *a = argv[i];
-        if (a[0] == '-' && a[1] == '-')
-            ++a;
-        if (std::strcmp(a, "-platform") == 0)
-            return QByteArray(argv[i + 1]);
-    }
-    return qgetenv("QT_QPA_PLATFORM");
-}
-
 bool mayStartOnWayland(int argc, char *argv[])
 {
-    const QByteArray asked = platformAsked(argc, argv);
+    const QByteArray asked = DisplaySession::platformAsked(argc, argv);
     // Asked for nothing, Qt starts on Wayland in a Wayland session.
     return asked.isEmpty() ? qgetenv("XDG_SESSION_TYPE") == "wayland" : asked.contains("wayland");
 }

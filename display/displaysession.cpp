@@ -115,13 +115,13 @@ void sayWhoRuns(const RunningCopy &running)
     }
     std::fflush(stderr);
 }
+} // namespace
 
-QByteArray platformAsked(int argc, char **argv)
+QByteArray DisplaySession::platformAsked(int argc, char **argv)
 {
     QByteArray platform = qtOption(argc, argv, "-platform");
     return platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : platform;
 }
-} // namespace
 
 void DisplaySession::startGuardian(int argc, char **argv)
 {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
+
 #include <memory>
 
 class DisplayMode;
@@ -22,6 +24,8 @@ public:
     // The guardian is forked before the process has a second thread (it goes
     // on with this process's Xlib); the session starts it if nothing did.
     static void startGuardian(int argc, char **argv);
+    // The platform Qt is asked for: -platform, as Qt reads it, else QT_QPA_PLATFORM.
+    static QByteArray platformAsked(int argc, char **argv);
     DisplaySession(const DisplaySession &) = delete;
     DisplaySession &operator=(const DisplaySession &) = delete;
 

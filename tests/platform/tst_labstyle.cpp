@@ -4,6 +4,8 @@
 #include "platform/labstyle.h"
 #include "platform/qtdrawing.h"
 
+#include "threadcount.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -15,17 +17,6 @@
 
 namespace
 {
-
-int threadCount()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return -1;
-}
 
 bool imagePluginLoaded()
 {

@@ -3,7 +3,8 @@
 // of its own, where no drawing thread has been started before.
 #include "platform/qtdrawing.h"
 
-#include <QFile>
+#include "threadcount.h"
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -12,20 +13,6 @@
 #include <QThread>
 
 #include <algorithm>
-
-namespace
-{
-int threadCount()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toInt();
-    return -1;
-}
-} // namespace
 
 class TestQtDrawing : public QObject
 {
