@@ -2,30 +2,16 @@
 // What a student who sees poorly can tell apart, measured from the pixels the
 // window draws: the chosen task and the frames of the key boxes, each at 3:1
 // or more against what lies beside it (WCAG's contrast of non-text parts).
+#include "contrast.h"
 #include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QStyleOptionButton>
 
-#include <cmath>
+#include <algorithm>
 
 namespace
 {
-
-double luminance(QRgb c)
-{
-    const auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 QByteArray said(const char *what, double ratio)
 {

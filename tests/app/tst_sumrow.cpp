@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sum row U1 + U2 = U: when its "Сброс" unlocks, what it resets, and
 // that its disabled fields can still be read.
+#include "contrast.h"
 #include "windowfixture.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <cmath>
 
 class TestSumRow : public QObject
 {
@@ -69,22 +69,6 @@ void TestSumRow::sumResetStartsTheCountAgain()
 
 namespace
 {
-// Relative luminance and contrast ratio as the WCAG define them.
-double luminance(QRgb c)
-{
-    auto channel = [](int v) {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
-}
-
-double contrast(QRgb a, QRgb b)
-{
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The strongest contrast between the text drawn inside a field and the
 // field's own background (its most common colour).
 double textContrast(const QImage &field)
