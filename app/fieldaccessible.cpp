@@ -21,6 +21,8 @@ public:
     {
         if (t == QAccessible::Value)
             return field()->text();
+        if (t == QAccessible::Name)
+            return field()->spokenName();
         return QAccessibleWidget::text(t);
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "check/answerfield.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QMetaObject>
@@ -8,6 +9,31 @@
 AnswerField::AnswerField(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(kMaxLength);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (m_namedEmpty != (spokenName() != accessibleName()))
+            tellNameChanged();
+    });
+}
+
+void AnswerField::setLabelledOnScreen(bool labelled)
+{
+    m_labelled = labelled;
+    m_namedEmpty = spokenName() != accessibleName();
+}
+
+QString AnswerField::spokenName() const
+{
+    // Orca's own word for a blank line.
+    if (m_labelled && text().isEmpty() && !hasFocus())
+        return QStringLiteral("пусто");
+    return accessibleName();
+}
+
+void AnswerField::tellNameChanged()
+{
+    m_namedEmpty = spokenName() != accessibleName();
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 QRect AnswerField::characterRect(int offset) const
@@ -27,6 +53,9 @@ QRect AnswerField::characterRect(int offset) const
 
 void AnswerField::focusInEvent(QFocusEvent *e)
 {
+    // The whole name, told before the focus, which a reader then speaks with it.
+    if (m_namedEmpty)
+        tellNameChanged();
     const Qt::FocusReason reason = e->reason();
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
         reason != Qt::ShortcutFocusReason) {
@@ -39,8 +68,22 @@ void AnswerField::focusInEvent(QFocusEvent *e)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (hasFocus() && !hasSelectedText())
+            if (hasFocus() && !text().isEmpty() && !hasSelectedText())
                 selectAll();
+        },
+        Qt::QueuedConnection);
+}
+
+void AnswerField::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    // Named empty again once the focus has moved on: a reader speaks a new
+    // name of the object it is on.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!hasFocus() && m_namedEmpty != (spokenName() != accessibleName()))
+                tellNameChanged();
         },
         Qt::QueuedConnection);
 }

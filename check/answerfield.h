@@ -22,6 +22,21 @@ public:
     // Where the character at `offset` is drawn, in the field's coordinates.
     QRect characterRect(int offset) const;
 
+    // The field stands between a label and a unit shown on the screen, which
+    // its accessible name repeats for the moment it has the focus. A screen
+    // reader's review reads those two on their own; it reads an empty field
+    // by its name, so the name then says only that the field is empty.
+    void setLabelledOnScreen(bool labelled);
+    // What a screen reader is told the field is called now.
+    QString spokenName() const;
+
 protected:
     void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+
+private:
+    void tellNameChanged();
+
+    bool m_labelled = false;
+    bool m_namedEmpty = false;
 };

@@ -87,6 +87,8 @@ AnswerPanel buildAnswerPanel(QWidget *P3)
     a.Label4 = label(g, "Label4", QStringLiteral("Предел измерения вольтметра:"), {6, 76, 264, 18});
     a.Ed_pred = edit(g, "Ed_pred", 312, 71, QStringLiteral("Предел измерения вольтметра, В"));
     a.Label6 = label(g, "Label6", QStringLiteral("В"), {365, 76, 11, 18});
+    for (QLineEdit *e : {a.Ed_cen, a.Ed_pok, a.Ed_pred})
+        static_cast<AnswerField *>(e)->setLabelledOnScreen(true);
 
     a.Lbl_prav = label(g, "Lbl_prav", QString(), {445, 12, 0, 18});
     // Heard as the verdict it shows (a label without an accessible name is

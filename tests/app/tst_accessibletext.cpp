@@ -23,7 +23,8 @@ std::vector<Heard> g_heard;
 void record(QAccessibleEvent *e)
 {
     const QAccessible::Event t = e->type();
-    if (t != QAccessible::NameChanged && t != QAccessible::DescriptionChanged)
+    if (t != QAccessible::NameChanged && t != QAccessible::DescriptionChanged &&
+        t != QAccessible::Focus && t != QAccessible::TextSelectionChanged)
         return;
     QAccessibleInterface *a = e->accessibleInterface();
     g_heard.push_back({t, e->object() ? e->object()->objectName() : QString(),
@@ -53,6 +54,23 @@ QStringList namesHeard(const QString &object)
     return names;
 }
 
+// What was told of the fields, in order: "Ed_cen focus", "Ed_cen name <name>"…
+QStringList fieldEvents()
+{
+    QStringList out;
+    for (const Heard &h : g_heard) {
+        if (!h.object.startsWith(QLatin1String("Ed_")))
+            continue;
+        if (h.type == QAccessible::Focus)
+            out << h.object + QLatin1String(" focus");
+        else if (h.type == QAccessible::TextSelectionChanged)
+            out << h.object + QLatin1String(" selection");
+        else if (h.type == QAccessible::NameChanged)
+            out << h.object + QLatin1String(" name ") + h.name;
+    }
+    return out;
+}
+
 QStringList descriptionsHeard(const QString &object)
 {
     QStringList out;
@@ -74,6 +92,7 @@ private slots:
     void needleSaysItsDivisionsAtRest();
     void diagramSaysWhichCircuit();
     void switchIsToldOncePerChange();
+    void emptyFieldIsNamedEmptyOffFocus();
 };
 
 void TestAccessibleText::initTestCase()
@@ -220,3 +239,49 @@ void TestAccessibleText::switchIsToldOncePerChange()
 
 QTEST_MAIN(TestAccessibleText)
 #include "tst_accessibletext.moc"
+
+// A review reads an empty field by its name, between the label and the unit
+// that the name repeats: off the focus it is named empty. The whole name is
+// told before the focus comes, the empty one only once the focus has gone on
+// (Orca speaks a new name of the object it is on).
+void TestAccessibleText::emptyFieldIsNamedEmptyOffFocus()
+{
+    Window w;
+    w.click("Button2");
+    auto *division = w.get<QLineEdit>("Ed_cen");
+    auto *reading = w.get<QLineEdit>("Ed_pok");
+    const QString divisionName = QStringLiteral("Цена деления вольтметра, В/дел");
+    QCOMPARE(nameOf(division), QStringLiteral("пусто"));
+    QCOMPARE(nameOf(reading), QStringLiteral("пусто"));
+    // The sum row has no labels of its own: its names stay.
+    QCOMPARE(nameOf(w.get("Edit1")), QStringLiteral("U1, В"));
+
+    g_heard.clear();
+    division->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCOMPARE(fieldEvents(), (QStringList{QStringLiteral("Ed_cen name ") + divisionName,
+                                         QStringLiteral("Ed_cen focus")}));
+    QCOMPARE(nameOf(division), divisionName);
+
+    // Left empty: named so after the next field's focus.
+    g_heard.clear();
+    reading->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCOMPARE(fieldEvents(),
+             (QStringList{QStringLiteral("Ed_pok name Текущее показание вольтметра, В"),
+                          QStringLiteral("Ed_pok focus"), QStringLiteral("Ed_cen name пусто")}));
+
+    division->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(division, QStringLiteral("0,25"));
+    reading->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QCOMPARE(nameOf(division), divisionName);
+
+    // Emptied off the focus (the answers reset from the panel's button).
+    g_heard.clear();
+    w.click("Button7");
+    QCoreApplication::processEvents();
+    QCOMPARE(division->text(), QString());
+    QVERIFY(fieldEvents().contains(QStringLiteral("Ed_cen name пусто")));
+    QCOMPARE(nameOf(division), QStringLiteral("пусто"));
+}

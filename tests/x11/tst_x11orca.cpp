@@ -242,6 +242,13 @@ void TestX11Orca::scaleIsDescribed()
              why(QStringLiteral("the divisions"), m_review));
     QVERIFY2(!anyContains(m_review, QStringLiteral("0,25")),
              why(QStringLiteral("no answer"), m_review));
+    // An empty field is read as empty between its label and its unit, not by
+    // a name that says both again.
+    for (const QString &line : {QStringLiteral("Цена деления вольтметра: пусто В/дел"),
+                                QStringLiteral("Текущее показание вольтметра: пусто В"),
+                                QStringLiteral("Предел измерения вольтметра: пусто В")})
+        QVERIFY2(anyContains(m_review, line),
+                 why(line, m_review.filter(QStringLiteral("вольтметра"))));
     // The chosen task is heard as chosen, not only as unavailable.
     QVERIFY2(anyContains(m_review, QStringLiteral("выбрано Задание 1")),
              why(QStringLiteral("task 1 chosen"), m_review));
