@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -339,10 +340,15 @@ void TestX11Orca::filledFieldsAreReadWhole()
                 return false;
         return true;
     };
-    // Tab selects the text, and Orca says it as selected.
+    // Tab selects the text, and Orca says it as selected, after the field's
+    // name (a field passed on the way says «выделен» too).
     const auto selected = [](const QString &field) {
         return [field](const Heard &h) {
-            return anyStartsWith(h, field) && anyContains(h, QStringLiteral("выделен"));
+            const auto named = std::find_if(h.begin(), h.end(),
+                                            [&](const QString &s) { return s.startsWith(field); });
+            return named != h.end() && std::any_of(named + 1, h.end(), [](const QString &s) {
+                       return s.contains(QStringLiteral("выделен"));
+                   });
         };
     };
     Heard range, division;
