@@ -75,43 +75,65 @@ std::optional<ScreenState> planChange(const ScreenState &now, unsigned long prim
     return target;
 }
 
-ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
+namespace
 {
-    const ScreenState &before = record.before, &after = record.after;
-    const bool untouched = now.width == after.width && now.height == after.height &&
-                           now.crtcs.size() == after.crtcs.size() &&
-                           std::all_of(now.crtcs.begin(), now.crtcs.end(), [&](const CrtcState &c) {
-                               const CrtcState *left = after.crtc(c.id);
-                               return left && c.sameAs(*left);
-                           });
-    if (untouched)
-        return before;
-
+// The primary is as the copy left it: what only moved to keep up with it
+// goes back with it.
+bool primaryAsLeft(const DisplayRecord &record, const ScreenState &now)
+{
     const CrtcState *primaryNow = now.crtc(record.primary);
-    const CrtcState &pa = *after.crtc(record.primary), &pb = *before.crtc(record.primary);
+    return primaryNow && primaryNow->sameAs(*record.after.crtc(record.primary));
+}
+
+// At the corner the primary is shown from: a mirror of it.
+bool atPrimaryCorner(const DisplayRecord &record, const CrtcState &c)
+{
+    const CrtcState &pb = *record.before.crtc(record.primary);
+    return c.x == pb.x && c.y == pb.y;
+}
+} // namespace
+
+bool untouchedSince(const DisplayRecord &record, const ScreenState &now)
+{
+    const ScreenState &after = record.after;
+    return now.width == after.width && now.height == after.height &&
+           now.crtcs.size() == after.crtcs.size() &&
+           std::all_of(now.crtcs.begin(), now.crtcs.end(), [&](const CrtcState &c) {
+               const CrtcState *left = after.crtc(c.id);
+               return left && c.sameAs(*left);
+           });
+}
+
+RestoreStep putBackAsLeft(const DisplayRecord &record, const ScreenState &now)
+{
     // Where the teacher has since set the primary, outputs that only moved
     // to keep up with it stay where they are too.
-    const bool primaryBack = primaryNow && primaryNow->sameAs(pa);
-
-    ScreenState target = now;
-    std::set<unsigned long> restored;
-    for (const CrtcState &b : before.crtcs) {
-        const CrtcState *left = after.crtc(b.id);
-        CrtcState *c = target.crtc(b.id);
+    const bool primaryBack = primaryAsLeft(record, now);
+    RestoreStep step{now, {}};
+    for (const CrtcState &b : record.before.crtcs) {
+        const CrtcState *left = record.after.crtc(b.id);
+        CrtcState *c = step.screen.crtc(b.id);
         if (!left || left->sameAs(b) || !c || !c->sameAs(*left))
             continue;
         if (!primaryBack && left->mode == b.mode)
             continue;
         *c = b;
-        restored.insert(b.id);
+        step.restored.insert(b.id);
     }
+    return step;
+}
 
+void makeRoomForPrimary(const DisplayRecord &record, const ScreenState &now, RestoreStep &step)
+{
+    if (!primaryAsLeft(record, now))
+        return;
     // Outputs the copy did not put where they are make room for the primary
     // as it grows back, as the others moved up to it.
+    const CrtcState &pa = *record.after.crtc(record.primary);
+    const CrtcState &pb = *record.before.crtc(record.primary);
     const int dx = pb.width - pa.width, dy = pb.height - pa.height;
-    auto clone = [&](const CrtcState &c) { return c.x == pb.x && c.y == pb.y; };
-    for (CrtcState &c : target.crtcs) {
-        if (restored.count(c.id) || !primaryBack || clone(c))
+    for (CrtcState &c : step.screen.crtcs) {
+        if (step.restored.count(c.id) || atPrimaryCorner(record, c))
             continue;
         const bool right = rightOf(c, pa), under = below(c, pa);
         if (right)
@@ -119,20 +141,28 @@ ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
         if (under)
             c.y += dy;
     }
+}
+
+void moveOverlapsAside(const DisplayRecord &record, RestoreStep &step)
+{
     // Any that still overlaps what is already placed goes right of it all,
     // at the primary's top, so it hides nothing and leaves no strip unseen.
+    ScreenState &target = step.screen;
     const CrtcState *primary = target.crtc(record.primary);
-    const int top = primary ? primary->y : pb.y;
+    const int top = primary ? primary->y : record.before.crtc(record.primary)->y;
+    auto fixed = [&](const CrtcState &c) {
+        return step.restored.count(c.id) || c.id == record.primary;
+    };
     std::vector<const CrtcState *> placed;
     for (const CrtcState &c : target.crtcs)
-        if (restored.count(c.id) || c.id == record.primary)
+        if (fixed(c))
             placed.push_back(&c);
     for (CrtcState &c : target.crtcs) {
-        if (restored.count(c.id) || c.id == record.primary)
+        if (fixed(c))
             continue;
-        const bool clash =
-            !clone(c) && std::any_of(placed.begin(), placed.end(),
-                                     [&](const CrtcState *o) { return overlapping(c, *o); });
+        const bool clash = !atPrimaryCorner(record, c) &&
+                           std::any_of(placed.begin(), placed.end(),
+                                       [&](const CrtcState *o) { return overlapping(c, *o); });
         if (clash) {
             int edge = 0;
             for (const CrtcState &o : target.crtcs)
@@ -143,6 +173,15 @@ ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
         }
         placed.push_back(&c);
     }
-    fitScreen(target, before);
-    return target;
+}
+
+ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
+{
+    if (untouchedSince(record, now))
+        return record.before;
+    RestoreStep step = putBackAsLeft(record, now);
+    makeRoomForPrimary(record, now, step);
+    moveOverlapsAside(record, step);
+    fitScreen(step.screen, record.before);
+    return step.screen;
 }
