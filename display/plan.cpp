@@ -2,6 +2,7 @@
 #include "display/plan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -127,13 +128,59 @@ void makeRoomForPrimary(const DisplayRecord &record, const ScreenState &now, Res
 {
     if (!primaryAsLeft(record, now))
         return;
-    // Outputs the copy did not put where they are make room for the primary
-    // as it grows back, as the others moved up to it.
     const CrtcState &pa = *record.after.crtc(record.primary);
-    const CrtcState &pb = *record.before.crtc(record.primary);
-    const int dx = pb.width - pa.width, dy = pb.height - pa.height;
+    // A mirror of an output that is back goes with it.
+    std::set<unsigned long> mirrors;
     for (CrtcState &c : step.screen.crtcs) {
         if (step.restored.count(c.id) || atPrimaryCorner(record, c))
+            continue;
+        for (unsigned long id : step.restored) {
+            const CrtcState *was = now.crtc(id);
+            if (was && was->x == c.x && was->y == c.y) {
+                const CrtcState *back = step.screen.crtc(id);
+                c.x = back->x;
+                c.y = back->y;
+                mirrors.insert(c.id);
+                break;
+            }
+        }
+    }
+    // The other outputs the copy did not put where they are move together,
+    // as the others moved up to the primary, so that their own layout holds.
+    auto moves = [&](const CrtcState &c) {
+        return !step.restored.count(c.id) && !atPrimaryCorner(record, c) && !mirrors.count(c.id);
+    };
+    // Growing back, they move by as much as it grows where one would
+    // overlap what is back: one that stands clear already, past a wider
+    // output, stays, or a strip would go unseen. Shrinking back, they follow
+    // the edge of what is back or mirrors it that they stood against.
+    auto shift = [&](auto beside, auto near, auto far, int grows) {
+        std::optional<int> nearest;
+        bool clash = false;
+        for (const CrtcState &c : step.screen.crtcs) {
+            if (!moves(c) || !beside(c, pa))
+                continue;
+            nearest = std::min(nearest.value_or(near(c)), near(c));
+            for (const CrtcState &o : step.screen.crtcs)
+                clash = clash || (!moves(o) && overlapping(c, o));
+        }
+        if (grows > 0)
+            return clash ? grows : 0;
+        std::optional<int> edge;
+        for (const CrtcState &o : now.crtcs)
+            if (!moves(o) && o.lit() && far(o) == nearest)
+                edge = std::max(edge.value_or(INT_MIN), far(*step.screen.crtc(o.id)));
+        return edge ? *edge - *nearest : 0;
+    };
+    auto left = [](const CrtcState &c) { return c.x; };
+    auto right = [](const CrtcState &c) { return c.right(); };
+    auto top = [](const CrtcState &c) { return c.y; };
+    auto bottom = [](const CrtcState &c) { return c.bottom(); };
+    const CrtcState &pb = *record.before.crtc(record.primary);
+    const int dx = shift(rightOf, left, right, pb.width - pa.width);
+    const int dy = shift(below, top, bottom, pb.height - pa.height);
+    for (CrtcState &c : step.screen.crtcs) {
+        if (!moves(c))
             continue;
         const bool right = rightOf(c, pa), under = below(c, pa);
         if (right)

@@ -39,7 +39,8 @@ struct RestoreStep {
 // keep up with it stay where they are.
 RestoreStep putBackAsLeft(const DisplayRecord &record, const ScreenState &now);
 // With the primary back, what was not put back and stands right of it or
-// below it moves as the primary grows back.
+// below it moves as the primary grows back where it would overlap what is
+// back, or follows its edge where it shrinks; what stands clear stays.
 void makeRoomForPrimary(const DisplayRecord &record, const ScreenState &now, RestoreStep &step);
 // What still overlaps an output already placed goes right of them all, at
 // the primary's top. The screen's size is left to the caller.
