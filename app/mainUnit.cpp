@@ -151,9 +151,9 @@ void TForm1::buildNavigation()
 
 void TForm1::FormCreate()
 {
-    saved_width = m_services.display.width();
-    saved_height = m_services.display.height();
-    m_services.display.set_resolution(1024, 768);
+    saved_width = m_services.display.foundWidth();
+    saved_height = m_services.display.foundHeight();
+    set_resolution(1024, 768);
     // The client area is fixed; the window manager adds the frame around it.
     setFixedSize(kClientWidth, kClientHeight);
     P1->show();
@@ -167,8 +167,18 @@ void TForm1::FormDestroy()
     if (m_destroyed)
         return;
     m_destroyed = true;
-    m_services.display.set_resolution(saved_width, saved_height);
+    set_resolution(saved_width, saved_height);
     setFixedSize(kClientWidth, kClientHeight);
+}
+
+void TForm1::set_resolution(std::uint16_t width, std::uint16_t height)
+{
+    // The size found at start is the teacher's mode: asking for it puts that
+    // back as it was, other outputs included; any other is the lab's.
+    if (width == saved_width && height == saved_height)
+        m_services.display.putBackTeachers();
+    else
+        m_services.display.enterLabMode(width, height);
 }
 
 void TForm1::showEvent(QShowEvent *e)

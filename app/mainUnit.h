@@ -53,6 +53,7 @@ public:
     // Start-up and shutdown.
     void FormCreate();
     void FormDestroy();
+    void set_resolution(std::uint16_t width, std::uint16_t height);
     // Builds the procedure and experiment screens and draws the bench; runs by
     // itself right after the first paint, or earlier when one of those screens
     // is asked for. The bench and answer handlers exist only after it.

@@ -14,16 +14,12 @@ std::uint16_t clamp16(int v)
 }
 } // namespace
 
-std::uint16_t FixedDisplayMode::width() const
+FixedDisplayMode::FixedDisplayMode(bool desktopPlaces) : m_desktopPlaces(desktopPlaces)
 {
-    const QScreen *s = QGuiApplication::primaryScreen();
-    return s ? clamp16(s->size().width()) : 0;
-}
-
-std::uint16_t FixedDisplayMode::height() const
-{
-    const QScreen *s = QGuiApplication::primaryScreen();
-    return s ? clamp16(s->size().height()) : 0;
+    if (const QScreen *s = QGuiApplication::primaryScreen()) {
+        m_foundWidth = clamp16(s->size().width());
+        m_foundHeight = clamp16(s->size().height());
+    }
 }
 
 QRect FixedDisplayMode::outputGeometry() const

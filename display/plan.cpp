@@ -2,6 +2,7 @@
 #include "display/plan.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <set>
 
@@ -75,43 +76,111 @@ std::optional<ScreenState> planChange(const ScreenState &now, unsigned long prim
     return target;
 }
 
-ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
+namespace
 {
-    const ScreenState &before = record.before, &after = record.after;
-    const bool untouched = now.width == after.width && now.height == after.height &&
-                           now.crtcs.size() == after.crtcs.size() &&
-                           std::all_of(now.crtcs.begin(), now.crtcs.end(), [&](const CrtcState &c) {
-                               const CrtcState *left = after.crtc(c.id);
-                               return left && c.sameAs(*left);
-                           });
-    if (untouched)
-        return before;
-
+// The primary is as the copy left it: what only moved to keep up with it
+// goes back with it.
+bool primaryAsLeft(const DisplayRecord &record, const ScreenState &now)
+{
     const CrtcState *primaryNow = now.crtc(record.primary);
-    const CrtcState &pa = *after.crtc(record.primary), &pb = *before.crtc(record.primary);
+    return primaryNow && primaryNow->sameAs(*record.after.crtc(record.primary));
+}
+
+// At the corner the primary is shown from: a mirror of it.
+bool atPrimaryCorner(const DisplayRecord &record, const CrtcState &c)
+{
+    const CrtcState &pb = *record.before.crtc(record.primary);
+    return c.x == pb.x && c.y == pb.y;
+}
+} // namespace
+
+bool untouchedSince(const DisplayRecord &record, const ScreenState &now)
+{
+    const ScreenState &after = record.after;
+    return now.width == after.width && now.height == after.height &&
+           now.crtcs.size() == after.crtcs.size() &&
+           std::all_of(now.crtcs.begin(), now.crtcs.end(), [&](const CrtcState &c) {
+               const CrtcState *left = after.crtc(c.id);
+               return left && c.sameAs(*left);
+           });
+}
+
+RestoreStep putBackAsLeft(const DisplayRecord &record, const ScreenState &now)
+{
     // Where the teacher has since set the primary, outputs that only moved
     // to keep up with it stay where they are too.
-    const bool primaryBack = primaryNow && primaryNow->sameAs(pa);
-
-    ScreenState target = now;
-    std::set<unsigned long> restored;
-    for (const CrtcState &b : before.crtcs) {
-        const CrtcState *left = after.crtc(b.id);
-        CrtcState *c = target.crtc(b.id);
+    const bool primaryBack = primaryAsLeft(record, now);
+    RestoreStep step{now, {}};
+    for (const CrtcState &b : record.before.crtcs) {
+        const CrtcState *left = record.after.crtc(b.id);
+        CrtcState *c = step.screen.crtc(b.id);
         if (!left || left->sameAs(b) || !c || !c->sameAs(*left))
             continue;
         if (!primaryBack && left->mode == b.mode)
             continue;
         *c = b;
-        restored.insert(b.id);
+        step.restored.insert(b.id);
     }
+    return step;
+}
 
-    // Outputs the copy did not put where they are make room for the primary
-    // as it grows back, as the others moved up to it.
-    const int dx = pb.width - pa.width, dy = pb.height - pa.height;
-    auto clone = [&](const CrtcState &c) { return c.x == pb.x && c.y == pb.y; };
-    for (CrtcState &c : target.crtcs) {
-        if (restored.count(c.id) || !primaryBack || clone(c))
+void makeRoomForPrimary(const DisplayRecord &record, const ScreenState &now, RestoreStep &step)
+{
+    if (!primaryAsLeft(record, now))
+        return;
+    const CrtcState &pa = *record.after.crtc(record.primary);
+    // A mirror of an output that is back goes with it.
+    std::set<unsigned long> mirrors;
+    for (CrtcState &c : step.screen.crtcs) {
+        if (step.restored.count(c.id) || atPrimaryCorner(record, c))
+            continue;
+        for (unsigned long id : step.restored) {
+            const CrtcState *was = now.crtc(id);
+            if (was && was->x == c.x && was->y == c.y) {
+                const CrtcState *back = step.screen.crtc(id);
+                c.x = back->x;
+                c.y = back->y;
+                mirrors.insert(c.id);
+                break;
+            }
+        }
+    }
+    // The other outputs the copy did not put where they are move together,
+    // as the others moved up to the primary, so that their own layout holds.
+    auto moves = [&](const CrtcState &c) {
+        return !step.restored.count(c.id) && !atPrimaryCorner(record, c) && !mirrors.count(c.id);
+    };
+    // Growing back, they move by as much as it grows where one would
+    // overlap what is back: one that stands clear already, past a wider
+    // output, stays, or a strip would go unseen. Shrinking back, they follow
+    // the edge of what is back or mirrors it that they stood against.
+    auto shift = [&](auto beside, auto near, auto far, int grows) {
+        std::optional<int> nearest;
+        bool clash = false;
+        for (const CrtcState &c : step.screen.crtcs) {
+            if (!moves(c) || !beside(c, pa))
+                continue;
+            nearest = std::min(nearest.value_or(near(c)), near(c));
+            for (const CrtcState &o : step.screen.crtcs)
+                clash = clash || (!moves(o) && overlapping(c, o));
+        }
+        if (grows > 0)
+            return clash ? grows : 0;
+        std::optional<int> edge;
+        for (const CrtcState &o : now.crtcs)
+            if (!moves(o) && o.lit() && far(o) == nearest)
+                edge = std::max(edge.value_or(INT_MIN), far(*step.screen.crtc(o.id)));
+        return edge ? *edge - *nearest : 0;
+    };
+    auto left = [](const CrtcState &c) { return c.x; };
+    auto right = [](const CrtcState &c) { return c.right(); };
+    auto top = [](const CrtcState &c) { return c.y; };
+    auto bottom = [](const CrtcState &c) { return c.bottom(); };
+    const CrtcState &pb = *record.before.crtc(record.primary);
+    const int dx = shift(rightOf, left, right, pb.width - pa.width);
+    const int dy = shift(below, top, bottom, pb.height - pa.height);
+    for (CrtcState &c : step.screen.crtcs) {
+        if (!moves(c))
             continue;
         const bool right = rightOf(c, pa), under = below(c, pa);
         if (right)
@@ -119,20 +188,28 @@ ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
         if (under)
             c.y += dy;
     }
+}
+
+void moveOverlapsAside(const DisplayRecord &record, RestoreStep &step)
+{
     // Any that still overlaps what is already placed goes right of it all,
     // at the primary's top, so it hides nothing and leaves no strip unseen.
+    ScreenState &target = step.screen;
     const CrtcState *primary = target.crtc(record.primary);
-    const int top = primary ? primary->y : pb.y;
+    const int top = primary ? primary->y : record.before.crtc(record.primary)->y;
+    auto fixed = [&](const CrtcState &c) {
+        return step.restored.count(c.id) || c.id == record.primary;
+    };
     std::vector<const CrtcState *> placed;
     for (const CrtcState &c : target.crtcs)
-        if (restored.count(c.id) || c.id == record.primary)
+        if (fixed(c))
             placed.push_back(&c);
     for (CrtcState &c : target.crtcs) {
-        if (restored.count(c.id) || c.id == record.primary)
+        if (fixed(c))
             continue;
-        const bool clash =
-            !clone(c) && std::any_of(placed.begin(), placed.end(),
-                                     [&](const CrtcState *o) { return overlapping(c, *o); });
+        const bool clash = !atPrimaryCorner(record, c) &&
+                           std::any_of(placed.begin(), placed.end(),
+                                       [&](const CrtcState *o) { return overlapping(c, *o); });
         if (clash) {
             int edge = 0;
             for (const CrtcState &o : target.crtcs)
@@ -143,6 +220,15 @@ ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
         }
         placed.push_back(&c);
     }
-    fitScreen(target, before);
-    return target;
+}
+
+ScreenState planRestore(const DisplayRecord &record, const ScreenState &now)
+{
+    if (untouchedSince(record, now))
+        return record.before;
+    RestoreStep step = putBackAsLeft(record, now);
+    makeRoomForPrimary(record, now, step);
+    moveOverlapsAside(record, step);
+    fitScreen(step.screen, record.before);
+    return step.screen;
 }

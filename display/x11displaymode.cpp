@@ -48,7 +48,7 @@ std::unique_ptr<X11DisplayMode> X11DisplayMode::open(const char *displayName)
 
 X11DisplayMode::~X11DisplayMode()
 {
-    restore();
+    putBackTeachers();
     XCloseDisplay(m_dpy);
 }
 
@@ -75,17 +75,24 @@ QRect X11DisplayMode::outputGeometry() const
     return currentGeometry();
 }
 
-std::uint16_t X11DisplayMode::width() const
+void X11DisplayMode::noteFound() const
 {
-    settle();
-    // Made ahead, the change keeps the size it found; refused, it is still there.
-    return clamp16(m_aheadPending && m_record ? m_savedWidth : currentGeometry().width());
+    if (!m_found)
+        m_found = currentGeometry().size();
 }
 
-std::uint16_t X11DisplayMode::height() const
+std::uint16_t X11DisplayMode::foundWidth() const
 {
     settle();
-    return clamp16(m_aheadPending && m_record ? m_savedHeight : currentGeometry().height());
+    noteFound();
+    return clamp16(m_found->width());
+}
+
+std::uint16_t X11DisplayMode::foundHeight() const
+{
+    settle();
+    noteFound();
+    return clamp16(m_found->height());
 }
 
 void X11DisplayMode::changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint16_t height)
@@ -100,26 +107,23 @@ void X11DisplayMode::changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint
     m_aheadJob = jobs.post([this, width, height] { change(width, height); });
 }
 
-void X11DisplayMode::set_resolution(std::uint16_t width, std::uint16_t height)
+void X11DisplayMode::enterLabMode(std::uint16_t width, std::uint16_t height)
 {
     settle();
     if (m_aheadPending) {
         m_aheadPending = false;
         if (width == m_aheadWidth && height == m_aheadHeight)
             return; // made already
-        restore();
+        putBack();
     }
     change(width, height);
 }
 
 void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
 {
-    if (m_record) {
-        if (width == m_savedWidth && height == m_savedHeight)
-            putBack();
+    if (m_record)
         return; // one change a run: the record holds what it found
-    }
-    const QRect before = currentGeometry();
+    noteFound();
     std::string refused;
     std::optional<DisplayRecord> made;
     {
@@ -140,8 +144,6 @@ void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
         x11WriteRecord(m_dpy, record);
         if (x11ApplyScreen(m_dpy, t, *now, *target)) {
             m_record = std::move(record);
-            m_savedWidth = before.width();
-            m_savedHeight = before.height();
             return;
         }
         refused = t.error();
@@ -153,7 +155,7 @@ void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
     ExitGuardian::release();
 }
 
-void X11DisplayMode::restore()
+void X11DisplayMode::putBackTeachers()
 {
     settle();
     m_aheadPending = false;
@@ -166,7 +168,7 @@ void X11DisplayMode::putBack()
         return;
     std::string error;
     if (!x11PutBackOwn(m_dpy, *m_record, m_claimed, &error) && !error.empty())
-        report("the mode found at start,", m_savedWidth, m_savedHeight, error);
+        report("the mode found at start,", m_found->width(), m_found->height(), error);
     ExitGuardian::release();
     m_record.reset();
 }

@@ -4,6 +4,8 @@
 #include "display/displaymode.h"
 #include "display/record.h"
 
+#include <QSize>
+
 #include <memory>
 #include <optional>
 
@@ -12,8 +14,9 @@ class AheadJobs;
 
 // Changes the primary output's mode through XRandR on a connection of its own.
 // The change is planned, recorded on the server, given to the exit guardian
-// and made as one step; asking for the size found at start puts back what the
-// change touched and is still as it left it.
+// and made as one step; putting the teacher's mode back undoes what the
+// change touched and is still as it left it. One change a run: the record
+// holds what it found.
 class X11DisplayMode : public DisplayMode
 {
 public:
@@ -22,24 +25,25 @@ public:
     static std::unique_ptr<X11DisplayMode> open(const char *displayName = nullptr);
     ~X11DisplayMode() override;
 
-    std::uint16_t width() const override;
-    std::uint16_t height() const override;
-    void set_resolution(std::uint16_t width, std::uint16_t height) override;
+    // The primary's size before this copy's first change; until one is
+    // tried, the primary as it is when first asked.
+    std::uint16_t foundWidth() const override;
+    std::uint16_t foundHeight() const override;
+    void enterLabMode(std::uint16_t width, std::uint16_t height) override;
+    void putBackTeachers() override;
     QRect outputGeometry() const override;
 
-    // Makes the change to width × height on `jobs`, while the window is built,
-    // on this connection of its own, which nothing else uses until the change
-    // is done: every call below waits for it first. The mode is reported as
-    // found until set_resolution() asks for that change (or another, which
-    // puts this one back first). `jobs` must outlive this object.
+    // Starts entering the lab's width × height on `jobs`, while the window is
+    // built, on this connection of its own, which nothing else uses until the
+    // change is done: every call below waits for it first. enterLabMode()
+    // with the same size joins it; with another, it is put back first.
+    // `jobs` must outlive this object.
     void changeAhead(AheadJobs &jobs, std::uint16_t width, std::uint16_t height);
 
     // This copy holds the program's selection on this display: while it
     // does, no newer copy can have changed the mode.
     void setClaimed(bool claimed) { m_claimed = claimed; }
 
-    // Puts back what was changed, if anything is.
-    void restore();
     _XDisplay *display() const
     {
         settle();
@@ -52,6 +56,7 @@ private:
     void change(std::uint16_t width, std::uint16_t height);
     void putBack();
     QRect currentGeometry() const;
+    void noteFound() const;
     void settle() const;
 
     _XDisplay *m_dpy;
@@ -60,6 +65,6 @@ private:
     bool m_aheadPending = false;
     std::uint16_t m_aheadWidth = 0, m_aheadHeight = 0;
     std::optional<DisplayRecord> m_record;
-    int m_savedWidth = 0, m_savedHeight = 0;
+    mutable std::optional<QSize> m_found;
     bool m_claimed = false;
 };

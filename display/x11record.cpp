@@ -127,37 +127,62 @@ std::optional<std::string> x11RecordFault(Display *dpy, const DisplayRecord &rec
     return std::nullopt;
 }
 
-bool x11PutBackOwn(Display *dpy, const DisplayRecord &own, bool claimed, std::string *error)
+namespace
 {
-    X11Transaction t(dpy);
+// Whether `own` is still this copy's to put back: not where a newer copy
+// holds the selection or has written its own record.
+bool stillOurs(Display *dpy, const DisplayRecord &own, bool claimed,
+               const std::optional<std::string> &text)
+{
     if (claimed) {
         // A newer copy has it, and put this one's record back at its start.
         const long holder = x11InstancePid(dpy);
-        if (holder > 0 && holder != own.pid)
-            return false;
+        return holder <= 0 || holder == own.pid;
     }
-    const auto text = x11ReadRecordText(dpy);
-    if (text && !claimed) {
-        const auto theirs = DisplayRecord::parse(*text);
-        if (theirs && theirs->pid != own.pid)
-            return false; // a newer copy's, which that copy will put back
-    }
+    if (!text)
+        return true;
+    const auto theirs = DisplayRecord::parse(*text);
+    return !theirs || theirs->pid == own.pid; // else that copy will put it back
+}
+
+// The server's record is not what this copy wrote: said, and this copy's own is used.
+void sayIfRecordDiffers(const DisplayRecord &own, const std::optional<std::string> &text)
+{
     if (!text)
         say("the record of the display mode found at start was removed from the X server; the "
             "mode kept by the program is put back");
     else if (*text != own.serialize())
         say("the record of the display mode found at start was changed on the X server; the "
             "mode kept by the program is put back");
+}
+
+enum class Restore { Done, Refused, Unread };
+
+// The screen as it is now, planned back from the record and applied; where
+// the server refuses, the transaction says why.
+Restore applyRestore(Display *dpy, X11Transaction &t, const DisplayRecord &record)
+{
     const auto now = x11ReadScreen(dpy);
-    bool done = false;
-    if (now) {
-        done = x11ApplyScreen(dpy, t, *now, planRestore(own, *now));
-        if (!done && error)
-            *error = t.error();
-    }
+    if (!now)
+        return Restore::Unread;
+    return x11ApplyScreen(dpy, t, *now, planRestore(record, *now)) ? Restore::Done
+                                                                   : Restore::Refused;
+}
+} // namespace
+
+bool x11PutBackOwn(Display *dpy, const DisplayRecord &own, bool claimed, std::string *error)
+{
+    X11Transaction t(dpy);
+    const auto text = x11ReadRecordText(dpy);
+    if (!stillOurs(dpy, own, claimed, text))
+        return false;
+    sayIfRecordDiffers(own, text);
+    const Restore done = applyRestore(dpy, t, own);
+    if (done == Restore::Refused && error)
+        *error = t.error();
     if (text)
         x11DeleteRecord(dpy);
-    return done;
+    return done == Restore::Done;
 }
 
 bool x11PutBackOwn(const char *displayName, const DisplayRecord &own, bool claimed)
@@ -192,8 +217,7 @@ void x11PutBackLeft(Display *dpy)
         say("the record of a display mode left on the X server is removed, not put back: " + why);
         return;
     }
-    const auto now = x11ReadScreen(dpy);
-    if (now && !x11ApplyScreen(dpy, t, *now, planRestore(*record, *now)))
+    if (applyRestore(dpy, t, *record) == Restore::Refused)
         say("the X server refused the mode a copy left recorded, " + primarySize(*record) + ": " +
             t.error());
     x11DeleteRecord(dpy);

@@ -46,7 +46,8 @@ private slots:
 void TestMainWindow::startUp()
 {
     Window w;
-    QCOMPARE(w.display.calls, (std::vector<QSize>{{1024, 768}}));
+    QCOMPARE(w.display.entered, (std::vector<QSize>{{1024, 768}}));
+    QCOMPARE(w.display.putBacks, 0);
     QCOMPARE(int(w.form->savedWidth()), 1280);
     QCOMPARE(int(w.form->savedHeight()), 1024);
     QVERIFY(w.get("P1")->isVisible());
@@ -183,7 +184,7 @@ void TestMainWindow::closeRestoresDisplay()
 {
     QFETCH(bool, closeBox);
     Window w;
-    QCOMPARE(int(w.display.width()), 1024);
+    QCOMPARE(w.display.w, 1024);
     // The event loop ends when the window closes.
     QVERIFY(runEventLoop(w.form.get(), [&] {
         if (closeBox)
@@ -193,9 +194,10 @@ void TestMainWindow::closeRestoresDisplay()
     }));
     QVERIFY(!w.form->isVisible());
     w.form.reset();
-    QCOMPARE(w.display.calls, (std::vector<QSize>{{1024, 768}, {1280, 1024}}));
-    QCOMPARE(int(w.display.width()), 1280);
-    QCOMPARE(int(w.display.height()), 1024);
+    QCOMPARE(w.display.entered, (std::vector<QSize>{{1024, 768}}));
+    QCOMPARE(w.display.putBacks, 1);
+    QCOMPARE(w.display.w, 1280);
+    QCOMPARE(w.display.h, 1024);
 }
 
 void TestMainWindow::displayAlreadyAt1024IsLeftAlone()
@@ -207,12 +209,13 @@ void TestMainWindow::displayAlreadyAt1024IsLeftAlone()
     FakeCalculator calc;
     {
         TForm1 form(testPictures(), {display, clock, calc});
-        QCOMPARE(int(display.width()), 1024);
+        QCOMPARE(display.w, 1024);
     }
     // Asked for what it already has, both ways: the mode never moves.
-    for (const QSize &s : display.calls)
+    for (const QSize &s : display.entered)
         QCOMPARE(s, QSize(1024, 768));
-    QCOMPARE(int(display.width()), 1024);
+    QCOMPARE(display.w, 1024);
+    QCOMPARE(display.h, 768);
 }
 
 void TestMainWindow::displayWithoutTheModeRunsOn()
@@ -225,13 +228,13 @@ void TestMainWindow::displayWithoutTheModeRunsOn()
         TForm1 form(testPictures(), {display, clock, calc});
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(int(display.width()), 1280);
+        QCOMPARE(display.w, 1280);
         const QSize frame = form.frameGeometry().size();
         QTRY_COMPARE(form.pos(), QPoint((1280 - frame.width()) / 2, (1024 - frame.height()) / 2));
         QTest::mouseClick(form.findChild<QWidget *>("Button2"), Qt::LeftButton);
         QVERIFY(form.findChild<QWidget *>("P3")->isVisible());
     }
-    QCOMPARE(int(display.width()), 1280);
+    QCOMPARE(display.w, 1280);
 }
 
 QTEST_MAIN(TestMainWindow)

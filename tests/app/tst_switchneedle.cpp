@@ -244,7 +244,8 @@ void TestSwitchNeedle::closeBoxDuringSweepEndsItAtOnce()
     QCOMPARE(w->needle(), 450);
     FakeDisplay &display = w->display;
     w->form.reset();
-    QCOMPARE(display.calls.back(), QSize(1280, 1024));
+    QCOMPARE(display.putBacks, 1);
+    QCOMPARE(display.w, 1280);
 }
 
 void TestSwitchNeedle::closeButtonDuringSweepWaitsForIt()

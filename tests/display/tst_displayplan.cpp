@@ -9,11 +9,11 @@
 
 namespace
 {
-// Modes as numbers: 1 is 1280x1024, 2 is 1024x768, 3 is 1600x1200.
+// Modes as numbers: 1 is 1280x1024, 2 is 1024x768, 3 is 1600x1200, 4 is 800x600.
 CrtcState crtc(unsigned long id, int x, int y, unsigned long mode)
 {
-    const int w = mode == 2 ? 1024 : mode == 3 ? 1600 : 1280;
-    const int h = mode == 2 ? 768 : mode == 3 ? 1200 : 1024;
+    const int w = mode == 2 ? 1024 : mode == 3 ? 1600 : mode == 4 ? 800 : 1280;
+    const int h = mode == 2 ? 768 : mode == 3 ? 1200 : mode == 4 ? 600 : 1024;
     return CrtcState{id, x, y, mode, w, h, 1, {id + 100}};
 }
 
@@ -57,6 +57,8 @@ private slots:
     void change();
     void restore_data();
     void restore();
+    void roomForThePrimary_data();
+    void roomForThePrimary();
     void fitScale_data();
     void fitScale();
     void recordParsing_data();
@@ -166,6 +168,67 @@ void TestDisplayPlan::restore()
         QCOMPARE(target.mmWidth, record.before.mmWidth);
         QCOMPARE(target.mmHeight, record.before.mmHeight);
     }
+}
+
+void TestDisplayPlan::roomForThePrimary_data()
+{
+    QTest::addColumn<DisplayRecord>("record");
+    QTest::addColumn<ScreenState>("now");
+    QTest::addColumn<QString>("expected"); // the outputs once the primary has room
+    auto record = [](const ScreenState &before) {
+        return DisplayRecord{42, 1, before, *planChange(before, 1, 1024, 768, {{1, 2}})};
+    };
+    const ScreenState one = screen({crtc(1, 0, 0, 1)});
+    QTest::newRow("plugged in right of it")
+        << record(one) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1)})
+        << "1:1280x1024+0+0 2:1280x1024+1280+0";
+    QTest::newRow("plugged in below it")
+        << record(one) << screen({crtc(1, 0, 0, 2), crtc(2, 0, 768, 1)})
+        << "1:1280x1024+0+0 2:1280x1024+0+1024";
+    QTest::newRow("a row of two plugged in")
+        << record(one) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1), crtc(3, 2304, 0, 2)})
+        << "1:1280x1024+0+0 2:1280x1024+1280+0 3:1024x768+2560+0";
+    // Found smaller than the lab's mode: what stands against it follows it back.
+    QTest::newRow("plugged in right of it, primary shrinking back")
+        << record(screen({crtc(1, 0, 0, 4)})) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1)})
+        << "1:800x600+0+0 2:1280x1024+800+0";
+    const ScreenState smallTwo = screen({crtc(1, 0, 0, 4), crtc(2, 800, 0, 1)});
+    QTest::newRow("past the neighbour, primary shrinking back")
+        << record(smallTwo) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1), crtc(3, 2304, 0, 2)})
+        << "1:800x600+0+0 2:1280x1024+800+0 3:1024x768+2080+0";
+    const ScreenState two = screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 1)});
+    QTest::newRow("a mirror of the neighbour")
+        << record(two) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 1), crtc(3, 1024, 0, 2)})
+        << "1:1280x1024+0+0 2:1280x1024+1280+0 3:1024x768+1280+0";
+    // Already clear of the primary as it comes back: moving it would leave
+    // a strip of the screen that no output shows.
+    const ScreenState mirror = screen({crtc(1, 0, 0, 1), crtc(2, 0, 0, 1)});
+    QTest::newRow("right of a mirror that kept its size")
+        << record(mirror) << screen({crtc(1, 0, 0, 2), crtc(2, 0, 0, 1), crtc(3, 1280, 0, 2)})
+        << "1:1280x1024+0+0 2:1280x1024+0+0 3:1024x768+1280+0";
+    QTest::newRow("right of a larger mirror plugged in since")
+        << record(one) << screen({crtc(1, 0, 0, 2), crtc(2, 0, 0, 3), crtc(3, 1600, 0, 2)})
+        << "1:1280x1024+0+0 2:1600x1200+0+0 3:1024x768+1600+0";
+    const ScreenState wideBelow = screen({crtc(1, 0, 0, 1), crtc(2, 0, 1024, 3)});
+    QTest::newRow("right of a wider output below it")
+        << record(wideBelow) << screen({crtc(1, 0, 0, 2), crtc(2, 0, 768, 3), crtc(3, 1600, 0, 2)})
+        << "1:1280x1024+0+0 2:1600x1200+0+1024 3:1024x768+1600+0";
+    const ScreenState wideRight = screen({crtc(1, 0, 0, 1), crtc(2, 1280, 0, 3)});
+    QTest::newRow("below a taller output right of it")
+        << record(wideRight) << screen({crtc(1, 0, 0, 2), crtc(2, 1024, 0, 3), crtc(3, 0, 1200, 2)})
+        << "1:1280x1024+0+0 2:1600x1200+1280+0 3:1024x768+0+1200";
+}
+
+void TestDisplayPlan::roomForThePrimary()
+{
+    QFETCH(DisplayRecord, record);
+    QFETCH(ScreenState, now);
+    QFETCH(QString, expected);
+    RestoreStep step = putBackAsLeft(record, now);
+    makeRoomForPrimary(record, now, step);
+    QCOMPARE(describe(step.screen).section(QLatin1Char(' '), 1), expected);
+    const ScreenState target = planRestore(record, now);
+    QVERIFY2(tiledWithoutGaps(target), qPrintable(describe(target)));
 }
 
 void TestDisplayPlan::fitScale_data()

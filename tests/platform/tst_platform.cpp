@@ -278,10 +278,14 @@ void TestPlatform::fixedDisplayReportsScreenAndChangesNothing()
 {
     FixedDisplayMode d;
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    QCOMPARE(int(d.width()), screen.width());
-    QCOMPARE(int(d.height()), screen.height());
-    d.set_resolution(640, 480);
-    QCOMPARE(int(d.width()), screen.width());
+    QCOMPARE(int(d.foundWidth()), screen.width());
+    QCOMPARE(int(d.foundHeight()), screen.height());
+    d.enterLabMode(640, 480);
+    QCOMPARE(QGuiApplication::primaryScreen()->size(), screen);
+    QCOMPARE(d.outputGeometry().size(),
+             screen * QGuiApplication::primaryScreen()->devicePixelRatio());
+    d.putBackTeachers();
+    QCOMPARE(QGuiApplication::primaryScreen()->size(), screen);
     // Off X, the program's display mode is the fixed one, and the window is
     // placed by the program as on X.
     QByteArray name = "voltlab";
@@ -290,7 +294,7 @@ void TestPlatform::fixedDisplayReportsScreenAndChangesNothing()
     DisplayMode &mode = session.displayMode();
     QVERIFY(dynamic_cast<FixedDisplayMode *>(&mode));
     QVERIFY(!mode.desktopPlacesWindows());
-    QCOMPARE(int(mode.width()), screen.width());
+    QCOMPARE(int(mode.foundWidth()), screen.width());
 }
 
 void TestPlatform::terminationSignalsArriveInTheEventLoop_data()

@@ -229,6 +229,7 @@ void Invariants::checkFieldsAndServices(QStringList &bad) const
         bad << QStringLiteral("calculator started %1 times for %2 clicks")
                    .arg(m_w.calculator.starts)
                    .arg(m_calculatorClicks);
-    if (m_w.display.calls != std::vector<QSize>{QSize(1024, 768)})
-        bad << QStringLiteral("%1 display mode changes").arg(m_w.display.calls.size());
+    if (m_w.display.entered != std::vector<QSize>{QSize(1024, 768)} || m_w.display.putBacks != 0)
+        bad << QStringLiteral("%1 display mode changes")
+                   .arg(m_w.display.entered.size() + std::size_t(m_w.display.putBacks));
 }

@@ -11,16 +11,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // A display with a fixed list of modes; records every change asked of it.
 struct FakeDisplay : DisplayMode {
-    std::uint16_t w = 1280, h = 1024;
+    std::uint16_t w = 1280, h = 1024; // as it is now
     std::vector<QSize> modes{{1280, 1024}, {1024, 768}};
-    std::vector<QSize> calls;
-    std::uint16_t width() const override { return w; }
-    std::uint16_t height() const override { return h; }
-    void set_resolution(std::uint16_t nw, std::uint16_t nh) override;
+    std::vector<QSize> entered; // each lab mode asked for
+    int putBacks = 0;
+    std::uint16_t foundWidth() const override;
+    std::uint16_t foundHeight() const override;
+    void enterLabMode(std::uint16_t nw, std::uint16_t nh) override;
+    void putBackTeachers() override;
+    QRect outputGeometry() const override { return QRect(0, 0, w, h); }
+
+private:
+    // As the real one: the size before the first change, or when first asked.
+    void noteFound() const;
+    mutable std::optional<QSize> found;
 };
 
 struct FakeCalculator : CalculatorLauncher {

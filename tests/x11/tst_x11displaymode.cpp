@@ -104,7 +104,7 @@ void TestX11DisplayMode::changesModeAndBack_data()
     QTest::addColumn<bool>("ahead");
     // Both sizes exist at 60 and 75 Hz: the change must keep the refresh rate.
     // Made ahead (as the program does while its window is built), the change
-    // is the same, and the mode found is reported until it is asked for.
+    // is the same, and the size found stays the teacher's throughout.
     for (bool ahead : {false, true}) {
         const char *how = ahead ? ", made ahead" : "";
         QTest::addRow("60 Hz%s", how) << "1280x1024"
@@ -136,16 +136,17 @@ void TestX11DisplayMode::changesModeAndBack()
     QVERIFY(display);
     if (ahead) {
         display->changeAhead(jobs, 1024, 768);
-        QCOMPARE(display->width(), 1280);
-        QCOMPARE(display->height(), 1024);
+        // Any call waits for the change made ahead.
+        QCOMPARE(display->outputGeometry(), QRect(0, 0, 1024, 768));
         QCOMPARE(probe.mode().crtc, QSize(1024, 768));
     }
-    QCOMPARE(display->width(), 1280);
-    QCOMPARE(display->height(), 1024);
+    QCOMPARE(display->foundWidth(), 1280);
+    QCOMPARE(display->foundHeight(), 1024);
 
-    display->set_resolution(1024, 768);
-    QCOMPARE(display->width(), 1024);
-    QCOMPARE(display->height(), 768);
+    display->enterLabMode(1024, 768);
+    QCOMPARE(display->outputGeometry(), QRect(0, 0, 1024, 768));
+    QCOMPARE(display->foundWidth(), 1280);
+    QCOMPARE(display->foundHeight(), 1024);
     const ScreenMode small = probe.mode();
     QCOMPARE(small.crtc, QSize(1024, 768));
     QCOMPARE(small.screen, QSize(1024, 768)); // no panning area left around it
@@ -157,9 +158,8 @@ void TestX11DisplayMode::changesModeAndBack()
     QCOMPARE(xrandrCurrentSize(env), QSize(1024, 768));
     QCOMPARE(resolutionLine(env), dpi);
 
-    display->set_resolution(1280, 1024);
-    QCOMPARE(display->width(), 1280);
-    QCOMPARE(display->height(), 1024);
+    display->putBackTeachers();
+    QCOMPARE(display->outputGeometry(), QRect(0, 0, 1280, 1024));
     const ScreenMode back = probe.mode();
     QCOMPARE(back.crtc, QSize(1280, 1024));
     QCOMPARE(back.screen, QSize(1280, 1024));
@@ -178,9 +178,10 @@ void TestX11DisplayMode::displayAlreadyAtTargetIsLeftAlone()
 
     auto display = X11DisplayMode::open(server.displayName().constData());
     QVERIFY(display);
-    QCOMPARE(display->width(), 1024);
-    QCOMPARE(display->height(), 768);
-    display->set_resolution(1024, 768);
+    QCOMPARE(display->foundWidth(), 1024);
+    QCOMPARE(display->foundHeight(), 768);
+    display->enterLabMode(1024, 768);
+    display->putBackTeachers();
 
     const ScreenMode after = probe.mode();
     // Any mode set, even to the mode already shown, moves the CRTC's timestamp.
@@ -202,18 +203,18 @@ void TestX11DisplayMode::displayWithoutTheModeRunsOnUnchanged()
 
     auto display = X11DisplayMode::open(server.displayName().constData());
     QVERIFY(display);
-    display->set_resolution(1024, 768);
-    QCOMPARE(display->width(), 1280);
-    QCOMPARE(display->height(), 1024);
+    display->enterLabMode(1024, 768);
+    QCOMPARE(display->outputGeometry(), QRect(0, 0, 1280, 1024));
+    QCOMPARE(display->foundWidth(), 1280);
     const ScreenMode after = probe.mode();
     QCOMPARE(after.crtcTimestamp, modeBefore.crtcTimestamp);
     QCOMPARE(after.screen, QSize(1280, 1024));
     QCOMPARE(xrandrCurrentSize(env), QSize(1280, 1024));
 
     // The refused change left the connection fit for a mode the display has.
-    display->set_resolution(800, 600);
+    display->enterLabMode(800, 600);
     QCOMPARE(probe.mode().crtc, QSize(800, 600));
-    display->set_resolution(1280, 1024);
+    display->putBackTeachers();
     QCOMPARE(probe.mode().crtc, QSize(1280, 1024));
     QCOMPARE(probe.mode().screen, QSize(1280, 1024));
 }
@@ -225,9 +226,9 @@ void TestX11DisplayMode::singleFixedModeIsLeftAlone()
     auto display = X11DisplayMode::open(server.displayName().constData());
     if (!display)
         QSKIP("this Xvfb has no RandR 1.3");
-    display->set_resolution(1024, 768);
-    QCOMPARE(display->width(), 1280);
-    QCOMPARE(display->height(), 1024);
+    display->enterLabMode(1024, 768);
+    QCOMPARE(display->outputGeometry().size(), QSize(1280, 1024));
+    QCOMPARE(display->foundWidth(), 1280);
     QCOMPARE(probe.mode().crtcTimestamp, modeBefore.crtcTimestamp);
     QCOMPARE(probe.mode().screen, QSize(1280, 1024));
 }
@@ -262,7 +263,7 @@ void TestX11DisplayMode::runningOutInTheChangeLeavesNothing()
             XSetIOErrorHandler([](Display *) -> int { ::_exit(4); });
             g_allocationsLeft = allocations;
             try {
-                display->set_resolution(1024, 768);
+                display->enterLabMode(1024, 768);
             } catch (const std::bad_alloc &) {
                 ::_exit(3);
             }
