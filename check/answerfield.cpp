@@ -68,7 +68,7 @@ void AnswerField::focusInEvent(QFocusEvent *e)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (hasFocus() && !text().isEmpty() && !hasSelectedText())
+            if (hasFocus() && !hasSelectedText())
                 selectAll();
         },
         Qt::QueuedConnection);

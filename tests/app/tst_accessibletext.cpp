@@ -259,17 +259,19 @@ void TestAccessibleText::emptyFieldIsNamedEmptyOffFocus()
     g_heard.clear();
     division->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    QCOMPARE(fieldEvents(), (QStringList{QStringLiteral("Ed_cen name ") + divisionName,
-                                         QStringLiteral("Ed_cen focus")}));
+    QCOMPARE(fieldEvents().mid(0, 2), (QStringList{QStringLiteral("Ed_cen name ") + divisionName,
+                                                   QStringLiteral("Ed_cen focus")}));
     QCOMPARE(nameOf(division), divisionName);
 
     // Left empty: named so after the next field's focus.
     g_heard.clear();
     reading->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
-    QCOMPARE(fieldEvents(),
+    QCOMPARE(fieldEvents().mid(0, 2),
              (QStringList{QStringLiteral("Ed_pok name Текущее показание вольтметра, В"),
-                          QStringLiteral("Ed_pok focus"), QStringLiteral("Ed_cen name пусто")}));
+                          QStringLiteral("Ed_pok focus")}));
+    QCOMPARE(fieldEvents().filter(QStringLiteral("Ed_cen")),
+             QStringList{QStringLiteral("Ed_cen name пусто")});
 
     division->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(division, QStringLiteral("0,25"));

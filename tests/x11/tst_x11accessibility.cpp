@@ -424,12 +424,13 @@ void TestX11Accessibility::experimentControls_data()
             QTest::addRow("key %d of box %d", n, box)
                 << QStringLiteral("Ключ %1 реостата %2").arg(n).arg(box) << checkBox << true
                 << QRect(box == 1 ? 672 : 848, 160 + 24 * (n - 1), box == 1 ? 89 : 97, 17);
-    // The answer panel GroupBox4 is at (8,504).
-    QTest::newRow("Ed_cen") << QStringLiteral("Цена деления вольтметра, В/дел") << text << true
+    // The answer panel GroupBox4 is at (8,504). An empty field between its
+    // label and unit is named «пусто» until it has the focus.
+    QTest::newRow("Ed_cen") << QStringLiteral("пусто") << text << true
                             << QRect(8 + 312, 504 + 7, 49, 26);
-    QTest::newRow("Ed_pok") << QStringLiteral("Текущее показание вольтметра, В") << text << true
+    QTest::newRow("Ed_pok") << QStringLiteral("пусто") << text << true
                             << QRect(8 + 312, 504 + 39, 49, 26);
-    QTest::newRow("Ed_pred") << QStringLiteral("Предел измерения вольтметра, В") << text << true
+    QTest::newRow("Ed_pred") << QStringLiteral("пусто") << text << true
                              << QRect(8 + 312, 504 + 71, 49, 26);
     QTest::newRow("Edit1") << QStringLiteral("U1, В") << text << false
                            << QRect(8 + 656, 504 + 7, 49, 26);
@@ -448,7 +449,12 @@ void TestX11Accessibility::experimentControls()
     if (m_experiment.isEmpty())
         QVERIFY(showExperiment(&m_experiment));
 
-    const auto found = named(m_experiment, name);
+    auto found = named(m_experiment, name);
+    // Several of one name: the one in its place.
+    const QRect onScreen = m_app->at(place);
+    if (found.size() > 1)
+        found.removeIf(
+            [&](const A11yNode *n) { return n->extents.topLeft() != onScreen.topLeft(); });
     QVERIFY2(found.size() == 1, qPrintable(outline(m_experiment)));
     const A11yNode &c = *found.first();
     QVERIFY2(roles.contains(c.role), qPrintable(c.role));
@@ -463,7 +469,6 @@ void TestX11Accessibility::experimentControls()
         QVERIFY2(!c.has("checked"), "checked on a fresh experiment screen");
     // Qt counts only the part of a check box that takes clicks (box and text)
     // as its extents, not its whole width.
-    const QRect onScreen = m_app->at(place);
     QVERIFY2(onScreen.contains(c.extents) && c.extents.topLeft() == onScreen.topLeft() &&
                  c.extents.height() == onScreen.height() && c.extents.width() >= 17,
              qPrintable(QStringLiteral("extents %1,%2 %3x%4 on a control at %5,%6 %7x%8")
