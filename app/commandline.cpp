@@ -54,8 +54,9 @@ void print(FILE *to, const QString &text)
 
 } // namespace
 
-std::optional<int> handleCommandLine(int argc, char *argv[])
+CommandLine readCommandLine(int argc, char *argv[])
 {
+    CommandLine read;
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -94,18 +95,26 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
     if (!error.isEmpty()) {
         print(stderr, QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(name, error));
-        return 1;
+        read.exitStatus = 1;
+        return read;
     }
     if (parser.isSet(help)) {
         // helpText() reads the program's name from the application object; a
         // QCoreApplication opens no display and is gone before anything else runs.
         QCoreApplication core(argc, argv);
         print(stdout, parser.helpText() + QString::fromUtf8(kHelpEnd));
-        return 0;
+        read.exitStatus = 0;
+        return read;
     }
     if (parser.isSet(version)) {
         print(stdout, QStringLiteral("%1 %2\n").arg(name, QStringLiteral(VOLTLAB_VERSION)));
-        return 0;
+        read.exitStatus = 0;
+        return read;
     }
-    return std::nullopt;
+    // As Qt reads them: the last one given counts.
+    read.platform = parser.value(QStringLiteral("platform")).toLocal8Bit();
+    if (read.platform.isEmpty())
+        read.platform = qgetenv("QT_QPA_PLATFORM");
+    read.display = parser.value(QStringLiteral("display")).toLocal8Bit();
+    return read;
 }

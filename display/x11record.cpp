@@ -2,7 +2,7 @@
 #include "display/x11record.h"
 
 #include "display/plan.h"
-#include "display/x11instance.h"
+#include "process/x11instance.h"
 #include "display/x11screen.h"
 
 #include <X11/Xatom.h>
