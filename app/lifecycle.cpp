@@ -117,6 +117,10 @@ int Lifecycle::end(int loopStatus)
     // The usual status of a process ended by a signal, whatever quit the loop
     // last; main ends by the signal itself once the mode is back.
     const int signalled = TerminationSignals::caught();
+    // The event loop ended it before a window was drawn (one the window
+    // manager never showed, say): that is a start that failed.
+    if (signalled && StartFailure::starting())
+        StartFailure::report(signalled);
     // The window goes first: closing it puts the teacher's mode back.
     m_host.reset();
     m_form.reset();
