@@ -121,6 +121,8 @@ int Lifecycle::end(int loopStatus)
     // manager never showed, say): that is a start that failed.
     if (signalled && StartFailure::starting())
         StartFailure::report(signalled);
+    // Whatever Qt said while it started is passed on, however the start went.
+    StartFailure::finish();
     // The window goes first: closing it puts the teacher's mode back.
     m_host.reset();
     m_form.reset();

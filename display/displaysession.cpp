@@ -5,9 +5,9 @@
 #include "display/fitscale.h"
 #include "display/x11displaymode.h"
 #include "display/x11dpi.h"
-#include "process/x11instance.h"
 #include "display/x11record.h"
 #include "display/x11screen.h"
+#include "process/x11instance.h"
 
 #include <QByteArray>
 #include <QGuiApplication>

@@ -120,8 +120,8 @@ bool StartFailure::starting()
 
 void StartFailure::finish()
 {
-    if (!g_starting.exchange(false))
-        return;
+    // Also after a report: a run that goes on past it passes Qt's messages on.
+    g_starting = false;
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
         struct sigaction now = {};
         // Whoever set one since keeps theirs.

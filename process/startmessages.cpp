@@ -118,7 +118,9 @@ void StartMessages::finish()
     passOn();
     if (!g_installed)
         return;
-    qInstallMessageHandler(g_previous);
+    // Whoever set a handler since keeps theirs.
+    if (const QtMessageHandler now = qInstallMessageHandler(g_previous); now != capture)
+        qInstallMessageHandler(now);
     g_installed = false;
 }
 

@@ -2,11 +2,11 @@
 // The platform layer's real implementations.
 #include "display/displaymode.h"
 #include "display/displaysession.h"
-#include "process/termination.h"
 #include "platform/apptitle.h"
 #include "platform/calculator.h"
 #include "platform/desktopentry.h"
 #include "platform/tickclock.h"
+#include "process/termination.h"
 
 #include <QDir>
 #include <QDirIterator>
