@@ -62,6 +62,7 @@ CommandLine readCommandLine(int argc, char *argv[])
         args << QString::fromLocal8Bit(argv[i]);
     const QString name =
         args.isEmpty() ? QStringLiteral("voltlab") : QFileInfo(args.first()).fileName();
+    read.name = name.toLocal8Bit();
 
     QCommandLineParser parser;
     // -platform is one word, as Qt reads it, not -p -l -a …

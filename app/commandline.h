@@ -7,6 +7,8 @@
 
 // The command line, read once for the whole run.
 struct CommandLine {
+    // The program's file name, which its own lines begin with.
+    QByteArray name;
     // Set when the run ends here: help or version printed, or an error
     // reported on one line.
     std::optional<int> exitStatus;

@@ -50,7 +50,7 @@ std::optional<int> Lifecycle::beforeQt()
     // Until a window is drawn, a signal or a crash (on the thread below too)
     // that ends the program says it could not start, with Qt's first
     // warning; what Qt says is held until it has started.
-    StartFailure::begin(m_argv[0]);
+    StartFailure::begin(m_commandLine.name.constData());
     routeWaylandLog(m_commandLine.platform);
     // Qt takes the first thread that uses it for its main thread: this one,
     // before the thread below reads files through Qt.

@@ -86,16 +86,14 @@ protected:
 
 } // namespace
 
-void StartFailure::begin(const char *argv0)
+void StartFailure::begin(const char *name)
 {
     if (g_starting)
         return;
-    if (argv0 && *argv0) {
-        const char *slash = std::strrchr(argv0, '/');
-        copyInto(g_name, sizeof g_name, QByteArray(slash ? slash + 1 : argv0));
-    }
+    if (name && *name)
+        copyInto(g_name, sizeof g_name, QByteArray(name));
     g_starting = true;
-    StartMessages::hold(argv0);
+    StartMessages::hold(g_name);
     struct sigaction sa = {};
     sa.sa_sigaction = onCrash;
     sigemptyset(&sa.sa_mask);

@@ -11,10 +11,10 @@ class QObject;
 // first warning Qt gave.
 namespace StartFailure
 {
-// The start is watched from here, under the name `argv0` ends in, and Qt's
+// The start is watched from here, under the program's file name, and Qt's
 // messages are held (StartMessages). Before Qt starts: Qt's own start is
 // where a shortage of memory most often stops it.
-void begin(const char *argv0);
+void begin(const char *name);
 // Once the application exists: the start is over when its first window has
 // been drawn, or when `owner` goes.
 void watch(QObject *owner);

@@ -2,7 +2,6 @@
 #include "process/startmessages.h"
 
 #include <QByteArray>
-#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -82,11 +81,11 @@ void capture(QtMsgType type, const QMessageLogContext &ctx, const QString &text)
 }
 } // namespace
 
-void StartMessages::hold(const char *argv0)
+void StartMessages::hold(const char *name)
 {
     if (g_installed)
         return;
-    g_name = QFileInfo(QString::fromLocal8Bit(argv0)).fileName().toLocal8Bit();
+    g_name = name;
     g_whyKept = false;
     g_held = new QList<Held>;
     g_previous = qInstallMessageHandler(capture);

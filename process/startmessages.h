@@ -10,8 +10,8 @@
 // gives is kept as well: it is the reason a start that fails later gives.
 namespace StartMessages
 {
-// From here Qt's messages are held, under the name `argv0` ends in.
-void hold(const char *argv0);
+// From here Qt's messages are held; `name` begins the program's line.
+void hold(const char *name);
 // Qt has started: what was held is passed on, in order, and so is all that
 // follows.
 void passOn();
