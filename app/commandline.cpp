@@ -45,6 +45,21 @@ const char kHelpEnd[] =
     "Подробнее (more): man voltlab; руководство учителя (the teacher's guide):\n"
     "teachers-guide.md в /usr/share/doc/voltlab/ (в исходных текстах: docs/).\n";
 
+// The value of one of Qt's own options as Qt reads it: the word after the
+// option (-name or --name, never -name=value), the last one given counting.
+QByteArray qtValue(const QStringList &args, const QString &name)
+{
+    QString value;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        QString arg = args.at(i);
+        if (arg.startsWith(QLatin1String("--")))
+            arg.remove(0, 1);
+        if (arg.size() == name.size() + 1 && arg.startsWith(QLatin1Char('-')) && arg.mid(1) == name)
+            value = args.at(++i);
+    }
+    return value.toLocal8Bit();
+}
+
 void print(FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -112,10 +127,9 @@ CommandLine readCommandLine(int argc, char *argv[])
         read.exitStatus = 0;
         return read;
     }
-    // As Qt reads them: the last one given counts.
-    read.platform = parser.value(QStringLiteral("platform")).toLocal8Bit();
+    read.platform = qtValue(args, QStringLiteral("platform"));
     if (read.platform.isEmpty())
         read.platform = qgetenv("QT_QPA_PLATFORM");
-    read.display = parser.value(QStringLiteral("display")).toLocal8Bit();
+    read.display = qtValue(args, QStringLiteral("display"));
     return read;
 }
