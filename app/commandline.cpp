@@ -45,6 +45,21 @@ const char kHelpEnd[] =
     "Подробнее (more): man voltlab; руководство учителя (the teacher's guide):\n"
     "teachers-guide.md в /usr/share/doc/voltlab/ (в исходных текстах: docs/).\n";
 
+// The value of one of Qt's own options as Qt reads it: the word after the
+// option (-name or --name, never -name=value), the last one given counting.
+QByteArray qtValue(const QStringList &args, const QString &name)
+{
+    QString value;
+    for (qsizetype i = 1; i + 1 < args.size(); ++i) {
+        QString arg = args.at(i);
+        if (arg.startsWith(QLatin1String("--")))
+            arg.remove(0, 1);
+        if (arg.size() == name.size() + 1 && arg.startsWith(QLatin1Char('-')) && arg.mid(1) == name)
+            value = args.at(++i);
+    }
+    return value.toLocal8Bit();
+}
+
 void print(FILE *to, const QString &text)
 {
     const QByteArray bytes = text.toLocal8Bit();
@@ -54,13 +69,15 @@ void print(FILE *to, const QString &text)
 
 } // namespace
 
-std::optional<int> handleCommandLine(int argc, char *argv[])
+CommandLine readCommandLine(int argc, char *argv[])
 {
+    CommandLine read;
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
     const QString name =
         args.isEmpty() ? QStringLiteral("voltlab") : QFileInfo(args.first()).fileName();
+    read.name = name.toLocal8Bit();
 
     QCommandLineParser parser;
     // -platform is one word, as Qt reads it, not -p -l -a …
@@ -94,18 +111,25 @@ std::optional<int> handleCommandLine(int argc, char *argv[])
             QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
     if (!error.isEmpty()) {
         print(stderr, QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(name, error));
-        return 1;
+        read.exitStatus = 1;
+        return read;
     }
     if (parser.isSet(help)) {
         // helpText() reads the program's name from the application object; a
         // QCoreApplication opens no display and is gone before anything else runs.
         QCoreApplication core(argc, argv);
         print(stdout, parser.helpText() + QString::fromUtf8(kHelpEnd));
-        return 0;
+        read.exitStatus = 0;
+        return read;
     }
     if (parser.isSet(version)) {
         print(stdout, QStringLiteral("%1 %2\n").arg(name, QStringLiteral(VOLTLAB_VERSION)));
-        return 0;
+        read.exitStatus = 0;
+        return read;
     }
-    return std::nullopt;
+    read.platform = qtValue(args, QStringLiteral("platform"));
+    if (read.platform.isEmpty())
+        read.platform = qgetenv("QT_QPA_PLATFORM");
+    read.display = qtValue(args, QStringLiteral("display"));
+    return read;
 }

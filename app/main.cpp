@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/application.h"
-#include "display/termination.h"
+#include "process/termination.h"
 
 #include <cerrno>
 #include <fcntl.h>

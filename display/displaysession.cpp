@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/displaysession.h"
 
-#include "display/exitguardian.h"
+#include "display/displayguardian.h"
 #include "display/fitscale.h"
 #include "display/x11displaymode.h"
-#include "display/x11instance.h"
+#include "display/x11dpi.h"
 #include "display/x11record.h"
 #include "display/x11screen.h"
+#include "process/x11instance.h"
 
 #include <QByteArray>
 #include <QGuiApplication>
@@ -28,19 +29,6 @@ constexpr int kOuterWidth = 1008;
 constexpr int kOuterHeight = 707;
 constexpr int kModeWidth = 1024;
 constexpr int kModeHeight = 768;
-
-// Qt's own -platform and -display options, read as Qt will read them.
-QByteArray qtOption(int argc, char **argv, const char *name)
-{
-    for (int i = 1; i + 1 < argc; ++i) {
-        const char *a = argv[i];
-        if (a[0] == '-' && a[1] == '-')
-            ++a;
-        if (std::strcmp(a, name) == 0)
-            return QByteArray(argv[i + 1]);
-    }
-    return {};
-}
 
 // Whether Qt will most likely run on X, where the mode is ours to change.
 bool platformIsX(const QByteArray &platform)
@@ -117,27 +105,19 @@ void sayWhoRuns(const RunningCopy &running)
 }
 } // namespace
 
-QByteArray DisplaySession::platformAsked(int argc, char **argv)
-{
-    QByteArray platform = qtOption(argc, argv, "-platform");
-    return platform.isEmpty() ? qgetenv("QT_QPA_PLATFORM") : platform;
-}
-
-void DisplaySession::startGuardian(int argc, char **argv)
+void DisplaySession::startGuardian(const QByteArray &platform)
 {
     // Only on X is there a mode to guard; a platform list without xcb never
     // ends there, so it needs no second process.
-    if (mayEndOnX(platformAsked(argc, argv)))
-        ExitGuardian::start();
+    if (mayEndOnX(platform))
+        ExitGuardian::startForDisplay();
 }
 
-DisplaySession::DisplaySession(int argc, char **argv)
+DisplaySession::DisplaySession(const QByteArray &platform, const QByteArray &displayName)
 {
-    const QByteArray platform = platformAsked(argc, argv);
-    startGuardian(argc, argv);
+    startGuardian(platform);
     if (!platformIsX(platform))
         return;
-    const QByteArray displayName = qtOption(argc, argv, "-display");
     const char *name = displayName.isEmpty() ? nullptr : displayName.constData();
     m_x11 = X11DisplayMode::open(name);
     if (!m_x11) {

@@ -19,13 +19,13 @@ class AheadJobs;
 class DisplaySession
 {
 public:
-    DisplaySession(int argc, char **argv);
+    // `platform`: the platform Qt is asked for (its -platform, else
+    // QT_QPA_PLATFORM); `displayName`: its -display, empty for $DISPLAY.
+    DisplaySession(const QByteArray &platform, const QByteArray &displayName);
     ~DisplaySession();
     // The guardian is forked before the process has a second thread (it goes
     // on with this process's Xlib); the session starts it if nothing did.
-    static void startGuardian(int argc, char **argv);
-    // The platform Qt is asked for: -platform, as Qt reads it, else QT_QPA_PLATFORM.
-    static QByteArray platformAsked(int argc, char **argv);
+    static void startGuardian(const QByteArray &platform);
     DisplaySession(const DisplaySession &) = delete;
     DisplaySession &operator=(const DisplaySession &) = delete;
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/x11displaymode.h"
 
-#include "display/exitguardian.h"
+#include "display/displayguardian.h"
 #include "display/plan.h"
 #include "display/x11record.h"
 #include "display/x11screen.h"

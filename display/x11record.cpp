@@ -2,8 +2,8 @@
 #include "display/x11record.h"
 
 #include "display/plan.h"
-#include "display/x11instance.h"
 #include "display/x11screen.h"
+#include "process/x11instance.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The start-up guard holds what Qt says while it starts, and Qt's xcb thread
-// speaks while the main thread does: messages from several threads at once
-// are each passed on once, in each thread's order, when the guard goes.
-#include "app/startup.h"
+// What Qt says while it starts is held, and Qt's xcb thread speaks while the
+// main thread does: messages from several threads at once are each passed on
+// once, in each thread's order, once Qt has started.
+#include "process/startmessages.h"
 
 #include <QHash>
 #include <QList>
@@ -10,7 +10,6 @@
 
 #include <latch>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,8 +40,7 @@ void TestStartupGuard::messagesFromManyThreadsEachPassedOnOnce()
     g_seen = &seen;
     const QtMessageHandler before = qInstallMessageHandler(collect);
     {
-        char name[] = "voltlab";
-        std::optional<StartupGuard> guard(std::in_place, name);
+        StartMessages::hold("voltlab");
         std::latch go(kThreads);
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; ++t)
@@ -54,7 +52,8 @@ void TestStartupGuard::messagesFromManyThreadsEachPassedOnOnce()
         for (std::thread &th : threads)
             th.join();
         QVERIFY2(seen.isEmpty(), "passed on while Qt was still starting");
-        guard.reset();
+        StartMessages::passOn();
+        StartMessages::finish();
     }
     qInstallMessageHandler(before);
     g_seen = nullptr;

@@ -2,11 +2,11 @@
 // The platform layer's real implementations.
 #include "display/displaymode.h"
 #include "display/displaysession.h"
-#include "display/termination.h"
 #include "platform/apptitle.h"
 #include "platform/calculator.h"
 #include "platform/desktopentry.h"
 #include "platform/tickclock.h"
+#include "process/termination.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -288,9 +288,7 @@ void TestPlatform::fixedDisplayReportsScreenAndChangesNothing()
     QCOMPARE(QGuiApplication::primaryScreen()->size(), screen);
     // Off X, the program's display mode is the fixed one, and the window is
     // placed by the program as on X.
-    QByteArray name = "voltlab";
-    char *argv[] = {name.data(), nullptr};
-    DisplaySession session(1, argv);
+    DisplaySession session(qgetenv("QT_QPA_PLATFORM"), {});
     DisplayMode &mode = session.displayMode();
     QVERIFY(dynamic_cast<FixedDisplayMode *>(&mode));
     QVERIFY(!mode.desktopPlacesWindows());
@@ -352,13 +350,8 @@ void TestPlatform::guardianOnlyWhereXIsPossible()
     QFETCH(QByteArray, platform);
     QFETCH(bool, guardian);
     const QSet<QByteArray> before = childProcesses();
-    const QByteArray nowhere = "-display";
-    QByteArray name = "voltlab", option = "-platform", display = ":65000";
-    char *argv[] = {name.data(),     option.data(),
-                    platform.data(), const_cast<char *>(nowhere.data()),
-                    display.data(),  nullptr};
     {
-        DisplaySession session(5, argv);
+        DisplaySession session(platform, ":65000");
         QVERIFY(!session.anotherCopyRaised());
     }
     QCOMPARE(childProcesses().size() > before.size(), guardian);

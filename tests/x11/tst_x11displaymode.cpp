@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The XRandR display-mode layer against Xorg's dummy driver, checked through a
 // connection of the test's own and the xrandr tool.
-#include "display/exitguardian.h"
+#include "display/displayguardian.h"
 #include "display/x11displaymode.h"
 #include "platform/aheadjobs.h"
 #include "xsession.h"
@@ -256,7 +256,7 @@ void TestX11DisplayMode::runningOutInTheChangeLeavesNothing()
                 ::signal(sig, SIG_DFL);
             if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
                 ::dup2(null, STDERR_FILENO);
-            ExitGuardian::start();
+            ExitGuardian::startForDisplay();
             auto display = X11DisplayMode::open(name.constData());
             if (!display)
                 ::_exit(2);

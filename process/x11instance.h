@@ -26,9 +26,6 @@ RunningCopy x11RaiseRunningCopy(_XDisplay *dpy, int windowMs, int answerMs);
 // Tells later copies which window to bring to the front.
 void x11AnnounceWindow(_XDisplay *dpy, unsigned long ownerWindow, unsigned long window);
 
-// Xft.dpi from the server's resource database, 0 when unset.
-double x11XftDpi(_XDisplay *dpy);
-
 // The process of the copy that holds the program's selection now: 0 for
 // none, -1 for a holder that does not say. Window ids are no help here: a
 // copy's connection may get the same ids as one that has gone.

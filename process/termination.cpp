@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "display/termination.h"
+#include "process/termination.h"
 
-#include "display/exitguardian.h"
-#include "display/startfailure.h"
+#include "process/exitguardian.h"
+#include "process/startfailure.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "display/exitguardian.h"
-
-#include "display/x11record.h"
+#include "process/exitguardian.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -33,7 +30,7 @@ void sendLine(const std::string &line)
     sendText(line.data(), line.size());
 }
 
-[[noreturn]] void guard(int fd)
+[[noreturn]] void guard(int fd, ExitGuardian::PutBack putBack)
 {
     ::prctl(PR_SET_NAME, "voltlab-guard", 0, 0, 0);
     // Out of the program's process group: a launcher that kills the group
@@ -51,9 +48,8 @@ void sendLine(const std::string &line)
         ::dup2(null, 1);
     }
     ::close_range(4, ~0U, 0);
-    std::string buffer, display;
-    std::optional<DisplayRecord> held;
-    bool claimed = false;
+    std::string buffer, held;
+    bool holding = false;
     char chunk[512];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -66,34 +62,29 @@ void sendLine(const std::string &line)
             const std::string line = buffer.substr(0, eol);
             buffer.erase(0, eol + 1);
             if (line.compare(0, 5, "hold ") == 0) {
-                // hold CLAIMED DISPLAY<tab>RECORD, the record's lines joined by tabs
-                const auto space = line.find(' ', 5), tab = line.find('\t');
-                if (space == std::string::npos || tab == std::string::npos || tab < space)
-                    continue;
-                claimed = line.compare(5, 2, "1 ") == 0;
-                display = line.substr(space + 1, tab - space - 1);
-                std::string text = line.substr(tab + 1);
-                std::replace(text.begin(), text.end(), '\t', '\n');
-                held = DisplayRecord::parse(text);
+                // hold TEXT, the text's lines joined by tabs
+                held = line.substr(5);
+                std::replace(held.begin(), held.end(), '\t', '\n');
+                holding = true;
             } else if (line == "done") {
-                held.reset();
+                holding = false;
             } else if (line == "restore") {
-                if (held)
-                    x11PutBackOwn(display.c_str(), *held, claimed);
-                held.reset();
+                if (holding)
+                    putBack(held);
+                holding = false;
                 [[maybe_unused]] ssize_t w = ::send(fd, "restored\n", 9, MSG_NOSIGNAL);
             }
         }
     }
-    if (held)
-        x11PutBackOwn(display.c_str(), *held, claimed);
+    if (holding)
+        putBack(held);
     ::_exit(0);
 }
 } // namespace
 
-void ExitGuardian::start()
+void ExitGuardian::start(PutBack putBack)
 {
-    if (g_socket >= 0)
+    if (g_socket >= 0 || !putBack)
         return;
     int sv[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0)
@@ -111,19 +102,19 @@ void ExitGuardian::start()
             ::dup2(sv[1], 3);
             ::close(sv[1]);
         }
-        guard(3);
+        guard(3, putBack);
     }
     ::close(sv[1]);
     g_socket = sv[0];
 }
 
-void ExitGuardian::hold(const std::string &displayName, bool claimed, const DisplayRecord &record)
+void ExitGuardian::hold(const std::string &held)
 {
-    std::string text = record.serialize();
+    std::string text = held;
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
     std::replace(text.begin(), text.end(), '\n', '\t');
-    sendLine(std::string("hold ") + (claimed ? "1 " : "0 ") + displayName + "\t" + text + "\n");
+    sendLine("hold " + text + "\n");
     g_held = 1;
 }
 

@@ -1,12 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "display/x11instance.h"
+#include "process/x11instance.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -190,22 +187,4 @@ RunningCopy x11RaiseRunningCopy(Display *dpy, int windowMs, int answerMs)
     if (answers(dpy, target, answerMs))
         found.kind = RunningCopy::Answered;
     return found;
-}
-
-double x11XftDpi(Display *dpy)
-{
-    const char *rms = XResourceManagerString(dpy);
-    if (!rms)
-        return 0;
-    XrmInitialize();
-    XrmDatabase db = XrmGetStringDatabase(rms);
-    if (!db)
-        return 0;
-    char *type = nullptr;
-    XrmValue value = {};
-    double dpi = 0;
-    if (XrmGetResource(db, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
-        dpi = std::strtod(value.addr, nullptr);
-    XrmDestroyDatabase(db);
-    return dpi > 0 ? dpi : 0;
 }

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "display/startfailure.h"
+#include "process/startfailure.h"
+
+#include "process/startmessages.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,7 +13,6 @@
 #include <csignal>
 #include <cstring>
 #include <iterator>
-#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -22,13 +23,6 @@ const int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP};
 
 std::atomic<bool> g_starting{false};
 char g_name[64] = "voltlab";
-// Written once, under the lock, before g_whyKept says so; the signal handler
-// only reads it after that.
-char g_why[480];
-std::atomic<bool> g_whyKept{false};
-std::mutex g_whyLock;
-// Qt's threads read it while the handler is put back in front.
-std::atomic<QtMessageHandler> g_chain{nullptr};
 struct sigaction g_saved[std::size(kCrashSignals)];
 bool g_taken[std::size(kCrashSignals)] = {};
 
@@ -37,33 +31,6 @@ void copyInto(char *to, std::size_t size, const QByteArray &from)
     const std::size_t n = std::min(size - 1, std::size_t(from.size()));
     std::memcpy(to, from.constData(), n);
     to[n] = '\0';
-}
-
-void noteMessage(QtMsgType type, const QMessageLogContext &ctx, const QString &text)
-{
-    // Qt's messages come from its own threads too.
-    if ((type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg) && g_starting &&
-        !g_whyKept.load(std::memory_order_acquire)) {
-        const std::lock_guard<std::mutex> locked(g_whyLock);
-        if (!g_whyKept.load(std::memory_order_relaxed)) {
-            QString line = text.section(QLatin1Char('\n'), 0, 0).trimmed();
-            if (ctx.category && *ctx.category && std::strcmp(ctx.category, "default") != 0)
-                line = QLatin1String(ctx.category) + QLatin1String(": ") + line;
-            copyInto(g_why, sizeof g_why, line.toLocal8Bit());
-            g_whyKept.store(true, std::memory_order_release);
-        }
-    }
-    g_chain.load()(type, ctx, text);
-}
-
-// The handler installed meanwhile (the one that holds Qt's messages while Qt
-// starts) may have gone and put back the one it found: this one comes first
-// again, and whatever is there now gets each message after it.
-void noteFromHere()
-{
-    const QtMessageHandler was = qInstallMessageHandler(noteMessage);
-    if (was != noteMessage)
-        g_chain.store(was);
 }
 
 void append(char *line, std::size_t size, std::size_t &at, const char *text)
@@ -98,6 +65,7 @@ QPointer<DrawnWatch> g_watch;
 // while it handles its first expose, and the queued call comes after that.
 class DrawnWatch : public QObject
 {
+    Q_OBJECT
 public:
     explicit DrawnWatch(QObject *parent) : QObject(parent) {}
     ~DrawnWatch() override
@@ -118,17 +86,14 @@ protected:
 
 } // namespace
 
-void StartFailure::begin(const char *argv0)
+void StartFailure::begin(const char *name)
 {
     if (g_starting)
         return;
-    if (argv0 && *argv0) {
-        const char *slash = std::strrchr(argv0, '/');
-        copyInto(g_name, sizeof g_name, QByteArray(slash ? slash + 1 : argv0));
-    }
-    g_whyKept = false;
+    if (name && *name)
+        copyInto(g_name, sizeof g_name, QByteArray(name));
     g_starting = true;
-    noteFromHere();
+    StartMessages::hold(g_name);
     struct sigaction sa = {};
     sa.sa_sigaction = onCrash;
     sigemptyset(&sa.sa_mask);
@@ -142,15 +107,19 @@ void StartFailure::watch(QObject *owner)
     QCoreApplication *app = QCoreApplication::instance();
     if (!g_starting || g_watch || !app)
         return;
-    noteFromHere();
     g_watch = new DrawnWatch(owner);
     app->installEventFilter(g_watch);
 }
 
+bool StartFailure::starting()
+{
+    return g_starting;
+}
+
 void StartFailure::finish()
 {
-    if (!g_starting.exchange(false))
-        return;
+    // Also after a report: a run that goes on past it passes Qt's messages on.
+    g_starting = false;
     for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
         struct sigaction now = {};
         // Whoever set one since keeps theirs.
@@ -159,9 +128,7 @@ void StartFailure::finish()
             ::sigaction(kCrashSignals[i], &g_saved[i], nullptr);
         g_taken[i] = false;
     }
-    const QtMessageHandler now = qInstallMessageHandler(g_chain.load());
-    if (now != noteMessage)
-        qInstallMessageHandler(now);
+    StartMessages::finish();
     if (g_watch)
         g_watch->deleteLater();
 }
@@ -178,10 +145,12 @@ void StartFailure::report(int signalNumber)
     append(line, sizeof line, at, isCrash(signalNumber) ? "it crashed (SIG" : "stuck until SIG");
     append(line, sizeof line, at, abbrev ? abbrev : "?");
     append(line, sizeof line, at, isCrash(signalNumber) ? ")" : " ended it");
-    if (g_whyKept.load(std::memory_order_acquire)) {
+    if (const char *why = StartMessages::firstWarning(); *why) {
         append(line, sizeof line, at, "; Qt said first: ");
-        append(line, sizeof line, at, g_why);
+        append(line, sizeof line, at, why);
     }
     line[at++] = '\n';
     [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, at);
 }
+
+#include "startfailure.moc"
