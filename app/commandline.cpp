@@ -22,7 +22,8 @@ const char *const kQtFlags[] = {"reverse", "widgetcount", "nograb", "dograb",
                                 "sync",    "visual",      "ncols",  "cmap"};
 
 // After the options: what a teacher or an administrator asks about most.
-const char kHelpEnd[] =
+const char kHelpEnd[] = QT_TRANSLATE_NOOP(
+    "CommandLine",
     "\n"
     "Экран (the display):\n"
     "  В сеансе X11 программа на время работы переключает экран в 1024x768 и при\n"
@@ -43,7 +44,7 @@ const char kHelpEnd[] =
     "                                      стол его не включает (for a screen reader)\n"
     "\n"
     "Подробнее (more): man voltlab; руководство учителя (the teacher's guide):\n"
-    "teachers-guide.md в /usr/share/doc/voltlab/ (в исходных текстах: docs/).\n";
+    "teachers-guide.md в /usr/share/doc/voltlab/ (в исходных текстах: docs/).\n");
 
 // The value of one of Qt's own options as Qt reads it: the word after the
 // option (-name or --name, never -name=value), the last one given counting.
@@ -82,14 +83,17 @@ CommandLine readCommandLine(int argc, char *argv[])
     QCommandLineParser parser;
     // -platform is one word, as Qt reads it, not -p -l -a …
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QStringLiteral(
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
         "Виртуальная лабораторная работа по физике «Измерение напряжения на различных "
         "участках электрической цепи».\n"
         "Virtual physics lab: measuring voltage in a series circuit."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Показать эту справку (show this help)."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Показать версию (show the version)."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("CommandLine", "Показать эту справку (show this help)."));
+    const QCommandLineOption version(
+        {QStringLiteral("v"), QStringLiteral("version")},
+        QCoreApplication::translate("CommandLine", "Показать версию (show the version)."));
     parser.addOption(help);
     parser.addOption(version);
     for (const char *qt : kQtOptionsWithValue) {
@@ -107,10 +111,11 @@ CommandLine readCommandLine(int argc, char *argv[])
     if (!parser.parse(args))
         error = parser.errorText();
     else if (!parser.positionalArguments().isEmpty())
-        error =
-            QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first());
+        error = QCoreApplication::translate("CommandLine", "unexpected argument '%1'.")
+                    .arg(parser.positionalArguments().first());
     if (!error.isEmpty()) {
-        print(stderr, QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(name, error));
+        print(stderr, QCoreApplication::translate("CommandLine", "%1: %2 Try '%1 --help'.\n")
+                          .arg(name, error));
         read.exitStatus = 1;
         return read;
     }
@@ -118,7 +123,7 @@ CommandLine readCommandLine(int argc, char *argv[])
         // helpText() reads the program's name from the application object; a
         // QCoreApplication opens no display and is gone before anything else runs.
         QCoreApplication core(argc, argv);
-        print(stdout, parser.helpText() + QString::fromUtf8(kHelpEnd));
+        print(stdout, parser.helpText() + QCoreApplication::translate("CommandLine", kHelpEnd));
         read.exitStatus = 0;
         return read;
     }

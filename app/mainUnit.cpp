@@ -43,8 +43,8 @@ QFrame *screenPanel(QWidget *parent, const char *name, bool raised)
 
 QString TForm1::caption()
 {
-    return QStringLiteral("  Измерение напряжения на различных участках электрической цепи  "
-                          "(Voltlab, виртуальная лабораторная работа, 2026)");
+    return tr("  Измерение напряжения на различных участках электрической цепи  "
+              "(Voltlab, виртуальная лабораторная работа, 2026)");
 }
 
 TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
@@ -142,11 +142,11 @@ void TForm1::buildNavigation()
         b->setAutoDefault(false);
         return b;
     };
-    Button4 = nav("Button4", QStringLiteral("Заставка"), 5);
-    Button1 = nav("Button1", QStringLiteral("Ход работы"), 141);
-    Button2 = nav("Button2", QStringLiteral("Эксперимент"), 277);
-    Button3 = nav("Button3", QStringLiteral("Калькулятор"), 413);
-    Button5 = nav("Button5", QStringLiteral("Закрыть"), 840);
+    Button4 = nav("Button4", tr("Заставка"), 5);
+    Button1 = nav("Button1", tr("Ход работы"), 141);
+    Button2 = nav("Button2", tr("Эксперимент"), 277);
+    Button3 = nav("Button3", tr("Калькулятор"), 413);
+    Button5 = nav("Button5", tr("Закрыть"), 840);
 }
 
 void TForm1::FormCreate()
@@ -214,7 +214,7 @@ void TForm1::showScreen(QFrame *screen, const QString &name)
         p->setVisible(p == screen);
     // The focus stays on the navigation row, so nothing else would say it.
     const Telling telling(*this);
-    tell(QStringLiteral("Экран «%1»").arg(name));
+    tell(tr("Экран «%1»").arg(name));
 }
 
 void TForm1::Button4Click()
@@ -239,7 +239,7 @@ void TForm1::Button3Click()
     // Nothing shows when no calculator starts; a screen reader is told.
     if (!m_services.calculator.start()) {
         const Telling telling(*this);
-        tell(QStringLiteral("Калькулятор не установлен"));
+        tell(tr("Калькулятор не установлен"));
     }
 }
 

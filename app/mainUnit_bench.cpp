@@ -130,7 +130,7 @@ void TForm1::keyMouseUp(int box, int n)
     for (int k = 1; k <= 4; ++k)
         allIn = allIn && m_bench.keyBox(box, k)->isChecked();
     if (allIn) {
-        showMessage(this, QStringLiteral("Один из ключей должен быть разомкнут!"));
+        showMessage(this, tr("Один из ключей должен быть разомкнут!"));
         clicked->setChecked(false);
     }
     m_state.key(box, n) = clicked->isChecked() ? 1 : 0;
@@ -139,9 +139,8 @@ void TForm1::keyMouseUp(int box, int n)
     reostat();
     paint_st();
     clearAnswers();
-    m_told.prepend(QStringLiteral("Сопротивление %1-го реостата %2 Ом")
-                       .arg(box)
-                       .arg(box == 1 ? m_state.R1 : m_state.R2));
+    m_told.prepend(
+        tr("Сопротивление %1-го реостата %2 Ом").arg(box).arg(box == 1 ? m_state.R1 : m_state.R2));
 }
 
 void TForm1::chooseTask(int n)
@@ -162,8 +161,7 @@ void TForm1::chooseTask(int n)
     m_bench.needleAtRest(0);
     m_bench.diagramFor(n);
     reostat();
-    m_told.prepend(
-        QStringLiteral("Выбрано задание %1: %2").arg(n).arg(BenchControls::circuitText(n)));
+    m_told.prepend(tr("Выбрано задание %1: %2").arg(n).arg(BenchControls::circuitText(n)));
     if (wasUp)
         tell(needleAndLamp());
 }

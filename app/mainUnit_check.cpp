@@ -28,19 +28,19 @@ void TForm1::Button6Click()
     const QString readingText = m_answers.Ed_pok->text();
     const auto reading = answer::parseDecimal(readingText.toStdString());
     if (!reading) {
-        showError(this,
-                  QString::fromStdString(answer::notANumberMessage(readingText.toStdString())));
+        // The conversion error's text, with the field as typed.
+        showError(this, tr("'%1' is not a valid floating point value.").arg(readingText));
         return;
     }
     if (answer::isCorrect(m_answers.Ed_cen->text().toStdString(), *reading,
                           m_answers.Ed_pred->text().toStdString(), expected)) {
-        setVerdict(m_answers.Lbl_prav, QColor(0, 128, 0), QStringLiteral("Правильно"));
-        tell(QStringLiteral("Правильно"));
+        setVerdict(m_answers.Lbl_prav, QColor(0, 128, 0), tr("Правильно"));
+        tell(tr("Правильно"));
         m_answers.transferButton(m_state.task)->setEnabled(true);
         ++m_state.pass_count;
     } else {
-        setVerdict(m_answers.Lbl_prav, QColor(255, 0, 0), QStringLiteral("Неправильно"));
-        tell(QStringLiteral("Неправильно"));
+        setVerdict(m_answers.Lbl_prav, QColor(255, 0, 0), tr("Неправильно"));
+        tell(tr("Неправильно"));
     }
 }
 
@@ -55,7 +55,7 @@ void TForm1::Button7Click()
     // From code the handler that clicked says what it cleared.
     if (!m_resetFromCode) {
         const Telling telling(*this);
-        tell(QStringLiteral("Ответы стёрты"));
+        tell(tr("Ответы стёрты"));
     }
 }
 
@@ -67,8 +67,7 @@ void TForm1::transfer(int task)
     const QString field = task == 1   ? QStringLiteral("U1")
                           : task == 2 ? QStringLiteral("U2")
                                       : QStringLiteral("U");
-    tell(reading.isEmpty() ? field + QStringLiteral(" пусто")
-                           : QStringLiteral("%1 = %2 В").arg(field, reading));
+    tell(reading.isEmpty() ? tr("%1 пусто").arg(field) : tr("%1 = %2 В").arg(field, reading));
     // Repeated right checks can take the count past 3 before a transfer. The
     // sum row's reset is enabled first so that the focus can go there.
     const bool rowDone = m_state.pass_count >= 3;
@@ -91,5 +90,5 @@ void TForm1::Button12Click()
     }
     m_answers.Button12->setEnabled(false);
     m_state.pass_count = 0;
-    tell(QStringLiteral("Сумма стёрта"));
+    tell(tr("Сумма стёрта"));
 }

@@ -3,7 +3,7 @@
 #include "app/mainUnit.h"
 
 #include "app/screenreader.h"
-#include "bench/needlereading.h"
+#include "bench/needletext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -32,10 +32,10 @@ void TForm1::tell(const QString &phrase)
 
 QString TForm1::needleAndLamp() const
 {
-    const QString lamp = m_state.switch_on == 1 ? QStringLiteral("Цепь замкнута, лампа горит")
-                                                : QStringLiteral("Цепь разомкнута, лампа не горит");
+    const QString lamp = m_state.switch_on == 1 ? tr("Цепь замкнута, лампа горит")
+                                                : tr("Цепь разомкнута, лампа не горит");
     const int offset = m_bench.Img_str->x() - m_state.needle_base;
-    return lamp + QStringLiteral(", ") + QString::fromStdString(needle::restingText(offset));
+    return lamp + QStringLiteral(", ") + needleRestingText(offset);
 }
 
 void TForm1::clearAnswers()
@@ -47,7 +47,7 @@ void TForm1::clearAnswers()
     m_answers.Button7->click();
     m_resetFromCode = false;
     if (anything)
-        tell(QStringLiteral("Ответы стёрты"));
+        tell(tr("Ответы стёрты"));
 }
 
 void TForm1::keepFocus(QWidget *leaving, QWidget *to)

@@ -2,7 +2,7 @@
 #include "bench/benchcontrols.h"
 
 #include "bench/keybox.h"
-#include "bench/needlereading.h"
+#include "bench/needletext.h"
 #include "bench/surfaceview.h"
 #include "bench/switcharea.h"
 #include "platform/fonts.h"
@@ -21,7 +21,7 @@ QPushButton *BenchControls::taskButton(int task) const
 // Qt announces every set, even of the same text; a reader hears only news.
 void BenchControls::needleAtRest(int offset) const
 {
-    const QString text = QString::fromStdString(needle::restingText(offset));
+    const QString text = needleRestingText(offset);
     if (Img_str->accessibleName() != text)
         Img_str->setAccessibleName(text);
 }
@@ -33,23 +33,23 @@ void BenchControls::resistanceShown(int box, int ohms) const
     QLabel *l = box == 1 ? Lbl_Rm1 : Lbl_Rm2;
     l->setText(QString::number(ohms));
     l->adjustSize();
-    const QString name = QStringLiteral("R%1 = %2 Ом").arg(box).arg(ohms);
+    const QString name = tr("R%1 = %2 Ом").arg(box).arg(ohms);
     if (l->accessibleName() != name)
         l->setAccessibleName(name);
 }
 
 void BenchControls::lampFor(bool lit) const
 {
-    const QString name = lit ? QStringLiteral("Лампа горит") : QStringLiteral("Лампа не горит");
+    const QString name = lit ? tr("Лампа горит") : tr("Лампа не горит");
     if (lampState->accessibleName() != name)
         lampState->setAccessibleName(name);
 }
 
 QString BenchControls::circuitText(int task)
 {
-    return task == 1   ? QStringLiteral("вольтметр подключён к R1")
-           : task == 2 ? QStringLiteral("вольтметр подключён к R2")
-                       : QStringLiteral("вольтметр подключён к R1 и R2");
+    return task == 1   ? tr("вольтметр подключён к R1")
+           : task == 2 ? tr("вольтметр подключён к R2")
+                       : tr("вольтметр подключён к R1 и R2");
 }
 
 void BenchControls::diagramFor(int task) const
@@ -76,11 +76,11 @@ void lookChosenWhenDisabled(QPushButton *b)
 
 QPushButton *taskButton(QWidget *parent, const char *name, int y, int task)
 {
-    auto *b = new QPushButton(QStringLiteral("задание %1").arg(task), parent);
+    auto *b = new QPushButton(BenchControls::tr("задание %1").arg(task), parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(672, y, 153, 28);
     b->setFont(programFont(24));
-    b->setAccessibleName(QStringLiteral("Задание %1").arg(task));
+    b->setAccessibleName(BenchControls::tr("Задание %1").arg(task));
     lookChosenWhenDisabled(b);
     return b;
 }
@@ -96,7 +96,7 @@ QLabel *resistanceLabel(QWidget *parent, const char *name, int x, int box)
     l->setPalette(pal);
     l->setAutoFillBackground(true);
     // Named and described; the ohms are set with the name (resistanceShown).
-    l->setAccessibleDescription(QStringLiteral("Сопротивление %1-го реостата, Ом").arg(box));
+    l->setAccessibleDescription(BenchControls::tr("Сопротивление %1-го реостата, Ом").arg(box));
     l->move(x, 290);
     l->adjustSize();
     return l;
@@ -116,7 +116,7 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
     c.Img_osn = new SurfaceView(osn, false, c.GroupBox3);
     c.Img_osn->setObjectName(QStringLiteral("Img_osn"));
     c.Img_osn->setGeometry(8, 8, 641, 480);
-    c.Img_osn->setAccessibleName(QStringLiteral("Лабораторный стол"));
+    c.Img_osn->setAccessibleName(BenchControls::tr("Лабораторный стол"));
 
     // The meter's face as a sighted student sees it, for a screen reader's
     // review of the window; it shows nothing itself.
@@ -124,8 +124,8 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
     scale->setObjectName(QStringLiteral("VoltmeterScale"));
     scale->setGeometry(8 + 222 + 20, 8 + 10, 210, 50);
     scale->setAttribute(Qt::WA_TransparentForMouseEvents);
-    scale->setAccessibleName(QStringLiteral("Шкала вольтметра от 0 до 10 В, 40 делений, "
-                                            "подписаны отметки 0, 5 и 10"));
+    scale->setAccessibleName(BenchControls::tr("Шкала вольтметра от 0 до 10 В, 40 делений, "
+                                               "подписаны отметки 0, 5 и 10"));
 
     c.Img_vkl = new SwitchArea(c.GroupBox3);
     c.Img_vkl->setObjectName(QStringLiteral("Img_vkl"));
@@ -138,7 +138,7 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
         QPixmap::fromImage(pics.forRatio(Picture::Img_str, qApp->devicePixelRatio())));
     c.Img_str->setGeometry(250, 65, 10, 42);
     c.Img_str->setAttribute(Qt::WA_TransparentForMouseEvents);
-    c.Img_str->setAccessibleDescription(QStringLiteral("Стрелка вольтметра"));
+    c.Img_str->setAccessibleDescription(BenchControls::tr("Стрелка вольтметра"));
     c.needleAtRest(0);
 
     c.Lbl_Rm1 = resistanceLabel(c.GroupBox3, "Lbl_Rm1", 150, 1);
@@ -156,7 +156,7 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
     c.Img_shema = new SurfaceView(shema, true, P3);
     c.Img_shema->setObjectName(QStringLiteral("Img_shema"));
     c.Img_shema->setGeometry(672, 328, 310, 165);
-    c.Img_shema->setAccessibleName(QStringLiteral("Схема цепи"));
+    c.Img_shema->setAccessibleName(BenchControls::tr("Схема цепи"));
     c.diagramFor(1);
 
     c.Button8 = taskButton(P3, "Button8", 16, 1);
@@ -164,7 +164,7 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
     c.Button10 = taskButton(P3, "Button10", 80, 3);
     c.Button8->setEnabled(false);
 
-    c.Label8 = new QLabel(QStringLiteral("Установка сопротивления \n    R1") +
+    c.Label8 = new QLabel(BenchControls::tr("Установка сопротивления \n    R1") +
                               QString(38, QLatin1Char(' ')) + QStringLiteral("R2"),
                           P3);
     c.Label8->setObjectName(QStringLiteral("Label8"));
@@ -175,15 +175,15 @@ BenchControls buildBenchControls(QWidget *P3, const QImage *osn, const QImage *s
 
     for (int box = 1; box <= 2; ++box) {
         for (int n = 1; n <= 4; ++n) {
-            auto *k = new KeyBox(QStringLiteral("ключ %1").arg(n), P3);
+            auto *k = new KeyBox(BenchControls::tr("ключ %1").arg(n), P3);
             k->setObjectName(QStringLiteral("CB%1_%2").arg(box).arg(n));
             k->setGeometry(box == 1 ? 672 : 848, 160 + 24 * (n - 1), box == 1 ? 89 : 97, 17);
             k->setFont(programFont(16, true, true));
-            k->setAccessibleName(QStringLiteral("Ключ %1 реостата %2").arg(n).arg(box));
+            k->setAccessibleName(BenchControls::tr("Ключ %1 реостата %2").arg(n).arg(box));
             // The box's sections, 1, 2, 2 and 5 Ω, are marked under its slots.
             static constexpr int kSectionOhms[4] = {1, 2, 2, 5};
             k->setAccessibleDescription(
-                QStringLiteral("замыкает секцию %1 Ом").arg(kSectionOhms[n - 1]));
+                BenchControls::tr("замыкает секцию %1 Ом").arg(kSectionOhms[n - 1]));
             c.keys[box - 1][n - 1] = k;
         }
     }

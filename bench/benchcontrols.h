@@ -3,6 +3,7 @@
 
 #include "bench/pictures.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QString>
 
@@ -16,6 +17,9 @@ class SwitchArea;
 
 // The experiment screen's bench controls, named as on the form.
 struct BenchControls {
+    Q_DECLARE_TR_FUNCTIONS(BenchControls)
+
+public:
     QGroupBox *GroupBox3 = nullptr;
     SurfaceView *Img_osn = nullptr;
     SwitchArea *Img_vkl = nullptr;

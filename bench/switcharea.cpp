@@ -10,7 +10,7 @@ SwitchArea::SwitchArea(QWidget *parent) : QAbstractButton(parent)
     setCursor(Qt::PointingHandCursor);
     // Reached with Tab; a mouse click does not leave a frame on the bench.
     setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(QStringLiteral("Выключатель"));
+    setAccessibleName(tr("Выключатель"));
     showState(false);
 }
 
@@ -18,7 +18,7 @@ void SwitchArea::showState(bool on)
 {
     setChecked(on);
     // Every redraw comes here; Qt would announce the same state each time.
-    const QString state = on ? QStringLiteral("включён") : QStringLiteral("выключен");
+    const QString state = on ? tr("включён") : tr("выключен");
     if (accessibleDescription() != state)
         setAccessibleDescription(state);
 }

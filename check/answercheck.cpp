@@ -59,14 +59,4 @@ bool isCorrect(std::string_view division, const Decimal &reading, std::string_vi
     return range == "10";
 }
 
-std::string notANumberMessage(std::string_view text)
-{
-    // Appended in place: g++ 12 at -O3 reads "'" + std::string as a possibly
-    // overlapping copy and raises a false -Wrestrict.
-    std::string message(1, '\'');
-    message.append(text);
-    message.append("' is not a valid floating point value.");
-    return message;
-}
-
 } // namespace answer

@@ -25,7 +25,4 @@ double expectedVolts(int deflection);
 bool isCorrect(std::string_view division, const Decimal &reading, std::string_view range,
                double expected);
 
-// The conversion error's text for a field that is not a number.
-std::string notANumberMessage(std::string_view text);
-
 } // namespace answer

@@ -25,7 +25,7 @@ QString AnswerField::spokenName() const
 {
     // Orca's own word for a blank line.
     if (m_labelled && text().isEmpty() && !hasFocus())
-        return QStringLiteral("пусто");
+        return tr("пусто");
     return accessibleName();
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -9,6 +11,9 @@ class QWidget;
 
 // The answer panel's controls, named as on the form.
 struct AnswerPanel {
+    Q_DECLARE_TR_FUNCTIONS(AnswerPanel)
+
+public:
     QGroupBox *GroupBox4 = nullptr;
     QLabel *Label13 = nullptr, *Label5 = nullptr, *Label2 = nullptr, *Label22 = nullptr;
     QLabel *Label4 = nullptr, *Label6 = nullptr, *Label7 = nullptr;

@@ -47,14 +47,14 @@ bool NumericKeyFilter::eventFilter(QObject *watched, QEvent *event)
     if (result.isEmpty()) {
         if (visible)
             emit refused(text.contains(u',') || text.contains(u'.')
-                             ? QStringLiteral("Не принято: запятая уже есть")
-                             : QStringLiteral("Не принято: только цифры и запятая"));
+                             ? tr("Не принято: запятая уже есть")
+                             : tr("Не принято: только цифры и запятая"));
         return true;
     }
     const bool full = edit->maxLength() > 0 && edit->text().size() >= edit->maxLength() &&
                       !edit->hasSelectedText() && result != QString(QChar(numeric::kBackspace));
     if (full && visible)
-        emit refused(QStringLiteral("Не принято: поле заполнено"));
+        emit refused(tr("Не принято: поле заполнено"));
     if (result == text)
         return false;
     // A full stop turned into a comma: hand the field the comma instead.

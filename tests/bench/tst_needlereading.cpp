@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the needle tells a screen reader at rest: divisions from zero to the
-// nearest half, with the Russian word in the form its number takes.
+// nearest half, with the Russian word in the form its number takes, as the
+// program's catalogue gives it.
 #include "bench/needlereading.h"
+#include "bench/needletext.h"
+#include "platform/translations.h"
 
 #include <QTest>
 
@@ -9,9 +12,15 @@ class TestNeedleReading : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void restingText_data();
     void restingText();
 };
+
+void TestNeedleReading::initTestCase()
+{
+    QVERIFY(installProgramTexts(*QCoreApplication::instance()));
+}
 
 void TestNeedleReading::restingText_data()
 {
@@ -41,14 +50,22 @@ void TestNeedleReading::restingText_data()
     row("twenty-four", 120, "24 деления");
     row("thirty-one and a half", 157, "31,5 деления");
     row("full scale", 200, "40 делений");
+    // Past the scale: the forms the catalogue holds for larger counts.
+    row("one hundred and one", 505, "101 деление");
+    row("one hundred and eleven", 555, "111 делений");
+    row("one hundred and twelve", 560, "112 делений");
+    row("one hundred and twenty-two", 610, "122 деления");
+    row("minus one", -5, "-1 деление");
+    row("minus two and a half", -12, "-2,5 деления");
+    row("minus five", -25, "-5 делений");
 }
 
 void TestNeedleReading::restingText()
 {
     QFETCH(int, offset);
     QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(needle::restingText(offset)), text);
+    QCOMPARE(needleRestingText(offset), text);
 }
 
-QTEST_APPLESS_MAIN(TestNeedleReading)
+QTEST_GUILESS_MAIN(TestNeedleReading)
 #include "tst_needlereading.moc"

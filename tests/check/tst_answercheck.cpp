@@ -27,7 +27,6 @@ private slots:
     void sameVerdictOnEveryMachine_data();
     void sameVerdictOnEveryMachine();
     void tooLargeIsNotANumber();
-    void message();
     void filter_data();
     void filter();
 };
@@ -289,13 +288,6 @@ void TestAnswerCheck::tooLargeIsNotANumber()
     QVERIFY(answer::isCorrect("0,25", *tiny, "10", 0.0));
     QVERIFY(answer::isCorrect("0,25", *tiny, "10", 0.1));
     QVERIFY(!answer::isCorrect("0,25", *tiny, "10", 0.15));
-}
-
-void TestAnswerCheck::message()
-{
-    QCOMPARE(answer::notANumberMessage(""), std::string("'' is not a valid floating point value."));
-    QCOMPARE(answer::notANumberMessage(","),
-             std::string("',' is not a valid floating point value."));
 }
 
 void TestAnswerCheck::filter_data()

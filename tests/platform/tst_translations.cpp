@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts come in Russian once its translation is installed: a field's
-// context menu, as the student opens it with the right mouse button.
+// context menu, as the student opens it with the right mouse button. The
+// program's own catalogue comes with them, as the program installs both.
 #include "platform/translations.h"
 
 #include <QApplication>
@@ -35,7 +36,15 @@ class TestTranslations : public QObject
     Q_OBJECT
 private slots:
     void fieldContextMenuIsRussian();
+    void programCatalogueComesAlong();
 };
+
+void TestTranslations::programCatalogueComesAlong()
+{
+    installQtTranslations(*qApp);
+    QCOMPARE(QCoreApplication::translate("Needle", "стрелка: %1 делений от нуля", nullptr, 1),
+             QString::fromUtf8("стрелка: %1 деление от нуля"));
+}
 
 void TestTranslations::fieldContextMenuIsRussian()
 {

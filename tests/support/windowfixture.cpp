@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windowfixture.h"
 
+#include "platform/translations.h"
+
 #include <QPainter>
 
 Window::Window(bool show, TickClock *otherClock)
 {
     applyLook();
+    // The window's plural forms come from the program's catalogue.
+    installProgramTexts(*qApp);
     form = std::make_unique<TForm1>(
         testPictures(), TForm1::Services{display, otherClock ? *otherClock : clock, calculator});
     if (show) {
