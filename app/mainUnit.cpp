@@ -70,7 +70,6 @@ TForm1::TForm1(const PictureSet &pictures, Services services, QWidget *parent)
     P3 = screenPanel(this, "P3", true);
     buildTitleScreen(P1, m_pics);
     buildNavigation();
-    connectNavigation();
 
     FormCreate();
 }
@@ -120,7 +119,8 @@ void TForm1::completeStartup()
         screenreader::markAsChoice(m_bench.taskButton(t));
     // Never shown: it is heard only when it says something.
     m_announcer = new Announcer(this);
-    connectHandlers();
+    connectBench();
+    connectAnswers();
     // The verdict starts empty.
     m_answers.Lbl_prav->clear();
     paint_st();
@@ -134,19 +134,21 @@ TForm1::~TForm1()
 
 void TForm1::buildNavigation()
 {
-    auto nav = [this](const char *name, const QString &text, int x) {
+    // Each button with its handler, as the row of the form has them.
+    auto nav = [this](const char *name, const QString &text, int x, void (TForm1::*click)()) {
         auto *b = new QPushButton(text, this);
         b->setObjectName(QLatin1String(name));
         b->setGeometry(x, 632, 120, 25);
         b->setFont(programFont(16));
         b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, click);
         return b;
     };
-    Button4 = nav("Button4", tr("Заставка"), 5);
-    Button1 = nav("Button1", tr("Ход работы"), 141);
-    Button2 = nav("Button2", tr("Эксперимент"), 277);
-    Button3 = nav("Button3", tr("Калькулятор"), 413);
-    Button5 = nav("Button5", tr("Закрыть"), 840);
+    Button4 = nav("Button4", tr("Заставка"), 5, &TForm1::Button4Click);
+    Button1 = nav("Button1", tr("Ход работы"), 141, &TForm1::Button1Click);
+    Button2 = nav("Button2", tr("Эксперимент"), 277, &TForm1::Button2Click);
+    Button3 = nav("Button3", tr("Калькулятор"), 413, &TForm1::Button3Click);
+    Button5 = nav("Button5", tr("Закрыть"), 840, &TForm1::Button5Click);
 }
 
 void TForm1::FormCreate()

@@ -106,8 +106,8 @@ private:
     void waitStep() override;
 
     void buildNavigation();
-    void connectNavigation();
-    void connectHandlers();
+    void connectBench();
+    void connectAnswers();
     void showScreen(QFrame *screen, const QString &name);
 
     // The outcome of what the student did, told to a screen reader once the

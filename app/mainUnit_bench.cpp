@@ -2,11 +2,11 @@
 // The bench handlers of the main window: model, drawing, switch, needle, keys, tasks.
 #include "app/mainUnit.h"
 
+#include "app/scaledwindow.h"
 #include "bench/benchpainter.h"
 #include "bench/keybox.h"
 #include "bench/surfaceview.h"
 #include "bench/switcharea.h"
-#include "check/numericedit.h"
 #include "platform/messages.h"
 #include "platform/tickclock.h"
 
@@ -15,16 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-void TForm1::connectNavigation()
-{
-    connect(Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
-    connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
-    connect(Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
-}
-
-void TForm1::connectHandlers()
+void TForm1::connectBench()
 {
     connect(m_bench.Img_vkl, &QAbstractButton::clicked, this, &TForm1::Img_vklClick);
     using Handler = void (TForm1::*)();
@@ -38,19 +29,6 @@ void TForm1::connectHandlers()
     connect(m_bench.Button8, &QPushButton::clicked, this, &TForm1::Button8Click);
     connect(m_bench.Button9, &QPushButton::clicked, this, &TForm1::Button9Click);
     connect(m_bench.Button10, &QPushButton::clicked, this, &TForm1::Button10Click);
-
-    connect(m_answers.Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
-    connect(m_answers.Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
-    connect(m_answers.Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
-    connect(m_answers.Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
-    connect(m_answers.Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
-    connect(m_answers.Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
-    for (QLineEdit *field : {m_answers.Ed_cen, m_answers.Ed_pok, m_answers.Ed_pred})
-        connect(field->findChild<NumericKeyFilter *>(), &NumericKeyFilter::refused, this,
-                [this](const QString &why) {
-                    const Telling telling(*this);
-                    tell(why);
-                });
 }
 
 void TForm1::reostat()
@@ -130,7 +108,7 @@ void TForm1::keyMouseUp(int box, int n)
     for (int k = 1; k <= 4; ++k)
         allIn = allIn && m_bench.keyBox(box, k)->isChecked();
     if (allIn) {
-        showMessage(this, tr("Один из ключей должен быть разомкнут!"));
+        showMessage(windowOnScreen(this), tr("Один из ключей должен быть разомкнут!"));
         clicked->setChecked(false);
     }
     m_state.key(box, n) = clicked->isChecked() ? 1 : 0;

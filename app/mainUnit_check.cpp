@@ -2,7 +2,9 @@
 // The answer panel's handlers of the main window.
 #include "app/mainUnit.h"
 
+#include "app/scaledwindow.h"
 #include "check/answercheck.h"
+#include "check/numericedit.h"
 #include "platform/messages.h"
 
 #include <QLabel>
@@ -21,6 +23,22 @@ void setVerdict(QLabel *label, const QColor &colour, const QString &text)
 }
 } // namespace
 
+void TForm1::connectAnswers()
+{
+    connect(m_answers.Button6, &QPushButton::clicked, this, &TForm1::Button6Click);
+    connect(m_answers.Button7, &QPushButton::clicked, this, &TForm1::Button7Click);
+    connect(m_answers.Button11, &QPushButton::clicked, this, &TForm1::Button11Click);
+    connect(m_answers.Button13, &QPushButton::clicked, this, &TForm1::Button13Click);
+    connect(m_answers.Button14, &QPushButton::clicked, this, &TForm1::Button14Click);
+    connect(m_answers.Button12, &QPushButton::clicked, this, &TForm1::Button12Click);
+    for (QLineEdit *field : {m_answers.Ed_cen, m_answers.Ed_pok, m_answers.Ed_pred})
+        connect(field->findChild<NumericKeyFilter *>(), &NumericKeyFilter::refused, this,
+                [this](const QString &why) {
+                    const Telling telling(*this);
+                    tell(why);
+                });
+}
+
 void TForm1::Button6Click()
 {
     const Telling telling(*this);
@@ -29,7 +47,8 @@ void TForm1::Button6Click()
     const auto reading = answer::parseDecimal(readingText.toStdString());
     if (!reading) {
         // The conversion error's text, with the field as typed.
-        showError(this, tr("'%1' is not a valid floating point value.").arg(readingText));
+        showError(windowOnScreen(this),
+                  tr("'%1' is not a valid floating point value.").arg(readingText));
         return;
     }
     if (answer::isCorrect(m_answers.Ed_cen->text().toStdString(), *reading,

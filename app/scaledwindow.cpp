@@ -80,3 +80,12 @@ void ScaledWindow::showEvent(QShowEvent *event)
     // The frame a window manager commonly draws, until the real one is known.
     centreOnOutputWhenMapped(this, m_display, size() + QSize(16, 38));
 }
+
+QWidget *windowOnScreen(QWidget *widget)
+{
+    for (QWidget *w = widget; w; w = w->parentWidget())
+        if (const QGraphicsProxyWidget *proxy = w->graphicsProxyWidget())
+            if (proxy->scene() && !proxy->scene()->views().isEmpty())
+                return proxy->scene()->views().constFirst()->window();
+    return widget;
+}

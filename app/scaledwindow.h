@@ -31,3 +31,8 @@ private:
     bool m_placed = false;
     bool m_closing = false;
 };
+
+// The window on the screen that shows `widget`: the one it is drawn scaled in,
+// or its own. A box opened for the main window belongs to it, a window of its
+// own rather than one drawn into the scene.
+QWidget *windowOnScreen(QWidget *widget);

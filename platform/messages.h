@@ -6,6 +6,7 @@
 class QWidget;
 
 // Modal boxes with an OK button and the application title as caption; the
-// text is shown as it stands, never as markup.
+// text is shown as it stands, never as markup. `parent` is a window on the
+// screen (a widget drawn inside a scene would take the box into the scene).
 void showMessage(QWidget *parent, const QString &text);
 void showError(QWidget *parent, const QString &text);

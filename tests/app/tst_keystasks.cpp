@@ -3,6 +3,7 @@
 // whole exercise from end to end.
 #include "windowfixture.h"
 
+#include "app/scaledwindow.h"
 #include "platform/apptitle.h"
 
 #include <QCheckBox>
@@ -60,6 +61,7 @@ private slots:
     void keysSetResistance_data();
     void keysSetResistance();
     void fourthPlugIsRefused();
+    void boxOfAScaledWindowIsOnTheScreen();
     void keyChangeOpensAClosedCircuit();
     void releasesThatDoNotToggle_data();
     void releasesThatDoNotToggle();
@@ -155,6 +157,7 @@ void TestKeysTasks::fourthPlugIsRefused()
     QCOMPARE(answerer.boxes[0].title, applicationTitle());
     QCOMPARE(answerer.boxes[0].buttons, QStringList{"OK"});
     QCOMPARE(answerer.boxes[0].format, Qt::PlainText);
+    QCOMPARE(answerer.boxes[0].owner, w.form.get());
     QVERIFY(!w.get<QCheckBox>("CB1_4")->isChecked());
     QCOMPARE(w.state().key1_4, 0);
     QCOMPARE(w.state().R1, 5);
@@ -168,6 +171,25 @@ void TestKeysTasks::fourthPlugIsRefused()
         w.click(k);
     QCOMPARE(w.state().R2, 5);
     QCOMPARE(answerer.boxes.size(), size_t(1));
+}
+
+// Drawn scaled inside a view, the window's box is a window of its own on the
+// screen, belonging to the view, not one drawn into its scene.
+void TestKeysTasks::boxOfAScaledWindowIsOnTheScreen()
+{
+    Window w(false);
+    ScaledWindow host(*w.form, 0.75, w.display);
+    w.form->show();
+    host.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&host));
+    QTRY_VERIFY(w.form->isReady());
+    w.click("Button2");
+    for (const char *k : {"CB1_1", "CB1_2", "CB1_3"})
+        w.click(k);
+    BoxAnswerer answerer;
+    w.click("CB1_4");
+    QCOMPARE(answerer.boxes.size(), size_t(1));
+    QCOMPARE(answerer.boxes[0].owner, &host);
 }
 
 void TestKeysTasks::keyChangeOpensAClosedCircuit()

@@ -62,6 +62,7 @@ BoxAnswerer::BoxAnswerer()
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
             SeenBox seen{box->text(), box->windowTitle(), box->icon(), {}};
+            seen.owner = box->parentWidget();
             for (QAbstractButton *b : box->buttons())
                 seen.buttons << b->text();
             if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))

@@ -73,6 +73,8 @@ struct SeenBox {
     QStringList buttons;
     // How the label that shows the text reads it.
     Qt::TextFormat format = Qt::AutoText;
+    // The window the box belongs to.
+    const QWidget *owner = nullptr;
 };
 
 // Answers every modal box that opens while it lives, recording what each said.
