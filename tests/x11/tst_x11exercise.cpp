@@ -15,21 +15,6 @@ constexpr QColor kRed(255, 0, 0);
 constexpr QPoint kImage1{8 + 352, 104 + 18};           // the title picture on P1
 constexpr QRect kSumReset{8 + 656, 504 + 70, 193, 28}; // Button12
 
-// Width of the red digits of a resistance label.
-int redWidth(const QImage &label)
-{
-    int left = label.width(), right = -1;
-    for (int y = 0; y < label.height(); ++y)
-        for (int x = 0; x < label.width(); ++x) {
-            const QRgb p = label.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70) {
-                left = qMin(left, x);
-                right = qMax(right, x);
-            }
-        }
-    return right < left ? 0 : right - left + 1;
-}
-
 int darkCount(const QImage &image)
 {
     int n = 0;

@@ -78,7 +78,7 @@ private:
     // Runs xdotool with `args` and follows the needle on the screen meanwhile,
     // until xdotool is done and the needle has stood still for a while.
     Path follow(const QStringList &args);
-    int redWidth(const QRect &area) const;
+    int redWidth(const QRect &area) const { return ::redWidth(client(area)); }
 
     std::unique_ptr<XSession> m_x;
     std::unique_ptr<VoltlabProcess> m_app;
@@ -136,22 +136,6 @@ Path TestX11Input::follow(const QStringList &args)
     }
     tool.waitForFinished(5000);
     return path;
-}
-
-// Width of the red digits in an area: "10" is wider than "5".
-int TestX11Input::redWidth(const QRect &area) const
-{
-    const QImage img = client(area);
-    int left = img.width(), right = -1;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = img.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70) {
-                left = qMin(left, x);
-                right = qMax(right, x);
-            }
-        }
-    return right < left ? 0 : right - left + 1;
 }
 
 // The first click closes the switch and starts the rise; the second lands

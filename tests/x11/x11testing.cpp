@@ -541,6 +541,20 @@ int countColour(const QImage &image, QColor colour, int tolerance)
     return n;
 }
 
+int redWidth(const QImage &label)
+{
+    int left = label.width(), right = -1;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x) {
+            const QRgb p = label.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    return right < left ? 0 : right - left + 1;
+}
+
 int countInk(const QImage &image, int threshold)
 {
     QHash<QRgb, int> counts;

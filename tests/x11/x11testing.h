@@ -230,6 +230,9 @@ int waitForNeedleAt(const XClient &probe, const NeedleShape &shape, const QRect 
 
 // Pixels in `image` close to `colour` (each channel within `tolerance`).
 int countColour(const QImage &image, QColor colour, int tolerance);
+// Width of the red digits in a grab of a label: a resistance's "10" is wider
+// than its "5".
+int redWidth(const QImage &label);
 // Pixels of `image` that are neither the image's most common colour nor near it.
 int countInk(const QImage &image, int threshold = 30);
 // Share of opaque pixels of `expected` matching `actual` at the same place.
