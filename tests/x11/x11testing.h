@@ -145,7 +145,7 @@ private:
     } while (false)
 
 // A run of the program to its end, with no window expected, in a working
-// folder of its own that must be left empty.
+// folder of its own; leftFiles tells whether it wrote anything there.
 struct FinishedRun {
     bool finished = false; // within the time
     QProcess::ExitStatus status = QProcess::CrashExit;
