@@ -11,7 +11,7 @@ TEST_FLAGS = -DBUILD_TESTING=ON -DVOLTLAB_BUILD_BENCHMARKS=ON
 # puts the same tree under a staging folder.
 PREFIX ?= /usr/local
 
-.PHONY: all program deps deps-package deps-test deps-remove configure build run test bench \
+.PHONY: all program deps deps-package deps-test deps-remove configure build run test check bench \
 	package sanitize install uninstall clean
 
 all: program
@@ -51,6 +51,12 @@ run: program
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The quick set for every change: the tests that need no X server and are not
+# slow, and only the programs they run built.
+check: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target voltlab_offscreen_tests
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L offscreen -LE slow
 
 bench: build
 	./scripts/run-benchmarks $(BUILD_DIR)

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # What each make target asks scripts/install-deps for, read from `make -n`:
 # plain `make` and `make run` only what building and running need, never the
-# test tools; `make test` those as well, `make package` the packaging set.
+# test tools; `make test` and `make check` those as well, `make package` the
+# packaging set.
 # Usage: make-targets.sh <source tree>
 set -u -o pipefail
 SRC=$(cd "$1" && pwd)
@@ -26,6 +27,7 @@ all install-deps
 run install-deps
 program install-deps
 test install-deps --test
+check install-deps --test
 package install-deps --package
 deps-remove install-deps --remove
 TABLE

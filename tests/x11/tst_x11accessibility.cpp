@@ -3,8 +3,7 @@
 // a session bus, AT-SPI bus and registry of the test's own, read back through
 // pyatspi (atspi_dump.py) the way Orca reads it.
 #include "accessibilitybus.h"
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -207,8 +206,7 @@ private:
     // Waits until the object with this description is named `name`.
     bool waitForName(const QString &description, const QString &name, A11yTree *tree) const;
 
-    std::unique_ptr<TestXServer> m_server;
-    std::unique_ptr<XClient> m_probe;
+    std::unique_ptr<XSession> m_x;
     std::unique_ptr<ScreenReaderBus> m_bus;
     std::unique_ptr<VoltlabProcess> m_app;
     QString m_python;
@@ -312,12 +310,9 @@ bool TestX11Accessibility::waitForName(const QString &description, const QString
 
 void TestX11Accessibility::initTestCase()
 {
-    m_server = std::make_unique<TestXServer>(TestXServer::Kind::Xvfb);
-    START_X_SERVER(*m_server);
-    m_probe = std::make_unique<XClient>(m_server->displayName());
-    QVERIFY(m_probe->isOpen());
+    START_X_SESSION_FOR_CASE(m_x, TestXServer::Kind::Xvfb);
 
-    QProcessEnvironment env = m_server->clientEnvironment();
+    QProcessEnvironment env = m_x->env;
     env.remove(QStringLiteral("PYTHONHOME"));
     env.remove(QStringLiteral("PYTHONPATH"));
     m_python = pyatspiPython(env);
@@ -333,8 +328,7 @@ void TestX11Accessibility::initTestCase()
     m_readerEnv = m_bus->readerEnvironment();
 
     m_app = std::make_unique<VoltlabProcess>(m_bus->programEnvironment());
-    QVERIFY(m_app->start());
-    QVERIFY2(m_app->waitForWindow(), qPrintable(m_app->output()));
+    VERIFY_DONE(m_app->open());
 
     // The program joins the accessibility bus a little after its window shows.
     bool there = false;
@@ -357,8 +351,7 @@ void TestX11Accessibility::cleanupTestCase()
 {
     m_app.reset();
     m_bus.reset();
-    m_probe.reset();
-    m_server.reset();
+    m_x.reset();
 }
 
 void TestX11Accessibility::windowIsNamedByItsCaption()
@@ -513,7 +506,7 @@ void TestX11Accessibility::everyControlHasAName()
 
 void TestX11Accessibility::pressedSwitchReadsAsChecked()
 {
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     A11yTree tree;
     QVERIFY(showExperiment(&tree));
     const A11yNode *off = theSwitch(tree);
@@ -550,7 +543,7 @@ void TestX11Accessibility::pressedSwitchReadsAsChecked()
 // registered with the AT-SPI registry.
 void TestX11Accessibility::shownValuesAreHeardAndAnnounced()
 {
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     const QString ohms1 = QStringLiteral("Сопротивление 1-го реостата, Ом");
     const QString ohms2 = QStringLiteral("Сопротивление 2-го реостата, Ом");
     const QString needle = QStringLiteral("Стрелка вольтметра");
@@ -625,7 +618,7 @@ void TestX11Accessibility::shownValuesAreHeardAndAnnounced()
 // The field's context menu, opened with the right button, is in Russian.
 void TestX11Accessibility::fieldMenuIsRussian()
 {
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     A11yTree tree;
     QVERIFY(showExperiment(&tree));
     EventListener listener;

@@ -107,14 +107,12 @@ void TestX11CommandLine::printsAndTouchesNoDisplay()
     QVERIFY(before.valid);
     QCOMPARE(watch.events(), 0);
 
-    QProcess app;
-    app.setProcessEnvironment(m_server->clientEnvironment());
-    app.start(voltlabExecutable(), args);
-    QVERIFY2(app.waitForFinished(15000), "the program is still running");
-    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
-    const QString stdOut = QString::fromUtf8(app.readAllStandardOutput());
-    const QString stdErr = QString::fromUtf8(app.readAllStandardError());
-    QCOMPARE(app.exitCode(), status);
+    const FinishedRun run = runToEnd(m_server->clientEnvironment(), args);
+    QVERIFY2(run.finished, "the program is still running");
+    QCOMPARE(run.status, QProcess::NormalExit);
+    const QString stdOut = QString::fromUtf8(run.out);
+    const QString stdErr = QString::fromUtf8(run.err);
+    QCOMPARE(run.exitCode, status);
     QVERIFY2(QRegularExpression(out).match(stdOut).hasMatch(), qPrintable(stdOut));
     QVERIFY2(QRegularExpression(err).match(stdErr).hasMatch(), qPrintable(stdErr));
 

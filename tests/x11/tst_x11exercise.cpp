@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The whole lab on Xvfb, done the way a student does it: real pointer and key
 // events through xdotool, and what is drawn read back from the screen.
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QTest>
 
@@ -15,21 +14,6 @@ constexpr QColor kGreen(0, 128, 0);
 constexpr QColor kRed(255, 0, 0);
 constexpr QPoint kImage1{8 + 352, 104 + 18};           // the title picture on P1
 constexpr QRect kSumReset{8 + 656, 504 + 70, 193, 28}; // Button12
-
-// Width of the red digits of a resistance label.
-int redWidth(const QImage &label)
-{
-    int left = label.width(), right = -1;
-    for (int y = 0; y < label.height(); ++y)
-        for (int x = 0; x < label.width(); ++x) {
-            const QRgb p = label.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70) {
-                left = qMin(left, x);
-                right = qMax(right, x);
-            }
-        }
-    return right < left ? 0 : right - left + 1;
-}
 
 int darkCount(const QImage &image)
 {
@@ -51,44 +35,37 @@ private slots:
     void wholeExercise();
 
 private:
-    QImage client(const QRect &area) const { return m_probe->grab(m_app->at(area)); }
+    QImage client(const QRect &area) const { return m_x->probe.grab(m_app->at(area)); }
     int needle() const { return needleLeft(m_rest, client(form::kNeedleBand)); }
     int needleComesToRest(int left, int timeoutMs = 10000) const
     {
-        return waitForNeedleAt(*m_probe, m_rest, m_app->at(form::kNeedleBand), left, timeoutMs);
+        return waitForNeedleAt(m_x->probe, m_rest, m_app->at(form::kNeedleBand), left, timeoutMs);
     }
     int verdictColour(QColor c) const { return countColour(client(form::kVerdict), c, 40); }
     void clickAndType(QPoint field, const QString &text);
     void answer(const QString &cen, const QString &pok, const QString &pred);
     void doTask(int task, int left, const QString &reading);
 
-    std::unique_ptr<TestXServer> m_server;
-    std::unique_ptr<XClient> m_probe;
+    std::unique_ptr<XSession> m_x;
     std::unique_ptr<VoltlabProcess> m_app;
-    QProcessEnvironment m_env;
     NeedleShape m_rest;
 };
 
 void TestX11Exercise::initTestCase()
 {
-    m_server = std::make_unique<TestXServer>(TestXServer::Kind::Xvfb);
-    START_X_SERVER(*m_server);
-    m_env = m_server->clientEnvironment();
-    m_probe = std::make_unique<XClient>(m_server->displayName());
-    QVERIFY(m_probe->isOpen());
+    START_X_SESSION_FOR_CASE(m_x, TestXServer::Kind::Xvfb);
 }
 
 void TestX11Exercise::cleanupTestCase()
 {
     m_app.reset();
-    m_probe.reset();
-    m_server.reset();
+    m_x.reset();
 }
 
 void TestX11Exercise::clickAndType(QPoint field, const QString &text)
 {
     QVERIFY(m_app->click(field));
-    QVERIFY(typeText(m_env, text));
+    QVERIFY(typeText(m_x->env, text));
 }
 
 void TestX11Exercise::answer(const QString &cen, const QString &pok, const QString &pred)
@@ -128,12 +105,11 @@ void TestX11Exercise::doTask(int task, int left, const QString &reading)
 
 void TestX11Exercise::wholeExercise()
 {
-    KeepScreenOnFailure keep{*m_probe};
-    m_app = std::make_unique<VoltlabProcess>(m_env);
-    QVERIFY(m_app->start());
-    QVERIFY2(m_app->waitForWindow(), qPrintable(m_app->output()));
+    KeepScreenOnFailure keep{m_x->probe};
+    m_app = std::make_unique<VoltlabProcess>(m_x->env);
+    VERIFY_DONE(m_app->open());
     // Xvfb has no 1024x768: the window is centred on the 1280x1024 screen.
-    QCOMPARE(m_probe->mode().screen, QSize(1280, 1024));
+    QCOMPARE(m_x->probe.mode().screen, QSize(1280, 1024));
     QCOMPARE(m_app->geometry(), QRect(QPoint(136, 158), form::kClientSize));
 
     // The title screen: its picture is on the screen as the file has it.
@@ -146,7 +122,7 @@ void TestX11Exercise::wholeExercise()
     QVERIFY(m_app->click(form::kExperimentButton));
     QTRY_VERIFY(redWidth(client(form::kResistance1)) > 0);
     QVERIFY(matchShare(client(image1Area), image1, 12) < 0.5);
-    m_rest = waitForRestingNeedle(*m_probe, m_app->at(form::kNeedleBand), 10000);
+    m_rest = waitForRestingNeedle(m_x->probe, m_app->at(form::kNeedleBand), 10000);
     QVERIFY2(m_rest.valid(), "no needle at 0 V");
     QCOMPARE(needle(), form::kNeedleBase);
     const int sumResetDisabled = darkCount(client(kSumReset));
@@ -189,10 +165,7 @@ void TestX11Exercise::wholeExercise()
         QVERIFY(countInk(client(form::sumField(task))) > 10);
     QTRY_VERIFY(darkCount(client(kSumReset)) > sumResetDisabled + 20);
 
-    QVERIFY(m_app->click(form::kCloseButton));
-    QVERIFY2(m_app->waitForExit(), qPrintable(m_app->output()));
-    QVERIFY(m_app->exitedNormally());
-    QCOMPARE(m_app->exitCode(), 0);
+    VERIFY_DONE(m_app->closeByButton());
 }
 
 QTEST_GUILESS_MAIN(TestX11Exercise)

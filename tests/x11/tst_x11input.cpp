@@ -2,8 +2,7 @@
 // Fast real input on Xvfb, sent with xdotool: clicks that land while a sweep
 // holds input are each acted on, in order, where they were made, and the
 // sweep that such a click starts is drawn step by step.
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -71,41 +70,34 @@ private slots:
     void replayedRiseIsDrawn();
 
 private:
-    QImage client(const QRect &area) const { return m_probe->grab(m_app->at(area)); }
+    QImage client(const QRect &area) const { return m_x->probe.grab(m_app->at(area)); }
     int needleComesToRest(int left, int timeoutMs = 10000) const
     {
-        return waitForNeedleAt(*m_probe, m_rest, m_app->at(form::kNeedleBand), left, timeoutMs);
+        return waitForNeedleAt(m_x->probe, m_rest, m_app->at(form::kNeedleBand), left, timeoutMs);
     }
     // Runs xdotool with `args` and follows the needle on the screen meanwhile,
     // until xdotool is done and the needle has stood still for a while.
     Path follow(const QStringList &args);
-    int redWidth(const QRect &area) const;
+    int redWidth(const QRect &area) const { return ::redWidth(client(area)); }
 
-    std::unique_ptr<TestXServer> m_server;
-    std::unique_ptr<XClient> m_probe;
+    std::unique_ptr<XSession> m_x;
     std::unique_ptr<VoltlabProcess> m_app;
-    QProcessEnvironment m_env;
     NeedleShape m_rest;
 };
 
 void TestX11Input::initTestCase()
 {
-    m_server = std::make_unique<TestXServer>(TestXServer::Kind::Xvfb);
-    START_X_SERVER(*m_server);
-    m_env = m_server->clientEnvironment();
-    m_probe = std::make_unique<XClient>(m_server->displayName());
-    QVERIFY(m_probe->isOpen());
+    START_X_SESSION_FOR_CASE(m_x, TestXServer::Kind::Xvfb);
 }
 
 // Each test has a program of its own, on the bench with the switch open.
 void TestX11Input::init()
 {
-    m_app = std::make_unique<VoltlabProcess>(m_env);
-    QVERIFY(m_app->start());
-    QVERIFY2(m_app->waitForWindow(), qPrintable(m_app->output()));
+    m_app = std::make_unique<VoltlabProcess>(m_x->env);
+    VERIFY_DONE(m_app->open());
     QVERIFY(m_app->click(form::kExperimentButton));
     QTRY_VERIFY(redWidth(form::kResistance1) > 0);
-    m_rest = waitForRestingNeedle(*m_probe, m_app->at(form::kNeedleBand), 10000);
+    m_rest = waitForRestingNeedle(m_x->probe, m_app->at(form::kNeedleBand), 10000);
     QVERIFY2(m_rest.valid(), "no needle at 0 V");
 }
 
@@ -117,15 +109,14 @@ void TestX11Input::cleanup()
 void TestX11Input::cleanupTestCase()
 {
     m_app.reset();
-    m_probe.reset();
-    m_server.reset();
+    m_x.reset();
 }
 
 Path TestX11Input::follow(const QStringList &args)
 {
     Path path;
     QProcess tool;
-    tool.setProcessEnvironment(m_env);
+    tool.setProcessEnvironment(m_x->env);
     tool.start(QStringLiteral("xdotool"), args);
     if (!tool.waitForStarted(10000))
         return path;
@@ -134,7 +125,7 @@ Path TestX11Input::follow(const QStringList &args)
     all.start();
     still.start();
     while (all.elapsed() < 10000) {
-        const int left = needleLeft(m_rest, m_probe->grab(band));
+        const int left = needleLeft(m_rest, m_x->probe.grab(band));
         if (left >= 0 && left != path.last()) {
             path.lefts.append(left);
             still.restart();
@@ -147,27 +138,11 @@ Path TestX11Input::follow(const QStringList &args)
     return path;
 }
 
-// Width of the red digits in an area: "10" is wider than "5".
-int TestX11Input::redWidth(const QRect &area) const
-{
-    const QImage img = client(area);
-    int left = img.width(), right = -1;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = img.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70) {
-                left = qMin(left, x);
-                right = qMax(right, x);
-            }
-        }
-    return right < left ? 0 : right - left + 1;
-}
-
 // The first click closes the switch and starts the rise; the second lands
 // during it, and its release is replayed after the pointer has gone away.
 void TestX11Input::twoClicksOnTheSwitch()
 {
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     const int top = form::kNeedleBase + 100;
     const Path path = follow(clicks(m_app->at(form::kSwitch), 2, 30) + moveTo(m_app->at(kAway)));
     QVERIFY2(path.lefts.contains(top), "the first click did not close the switch: " + path.text());
@@ -184,7 +159,7 @@ void TestX11Input::twoClicksOnTheSwitch()
 // and sweeps the needle down; the second click, held meanwhile, unplugs it.
 void TestX11Input::twoClicksOnAKeyWithTheCircuitClosed()
 {
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     const int width10 = redWidth(form::kResistance1);
     QVERIFY(m_app->click(form::kSwitch));
     QCOMPARE(needleComesToRest(form::kNeedleBase + 100), form::kNeedleBase + 100);
@@ -201,10 +176,10 @@ void TestX11Input::twoClicksOnAKeyWithTheCircuitClosed()
 // Clicks faster than the sweeps they start, then "Закрыть": the program ends.
 void TestX11Input::burstThenClose()
 {
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     QStringList args = clicks(m_app->at(form::kSwitch), 7, 15);
     args += clicks(m_app->at(form::kCloseButton), 1, 0);
-    QCOMPARE(runTool(QStringLiteral("xdotool"), args, m_env), 0);
+    QCOMPARE(runTool(QStringLiteral("xdotool"), args, m_x->env), 0);
     QVERIFY2(m_app->waitForExit(5000), "\"Закрыть\" was not acted on");
     QVERIFY(m_app->exitedNormally());
     QCOMPARE(m_app->exitCode(), 0);
@@ -214,7 +189,7 @@ void TestX11Input::burstThenClose()
 // during it is replayed afterwards and starts a rise, which is seen on the way.
 void TestX11Input::replayedRiseIsDrawn()
 {
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     QVERIFY(m_app->click(form::kSwitch));
     QCOMPARE(needleComesToRest(form::kNeedleBase + 100), form::kNeedleBase + 100);
 

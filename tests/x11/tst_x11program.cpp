@@ -62,12 +62,8 @@ private:
 
 bool TestX11Program::startAt1024x768(VoltlabProcess &app, const TestXServer &server, XClient &probe)
 {
-    if (!app.start()) {
-        qWarning("cannot start %s", qPrintable(voltlabExecutable()));
-        return false;
-    }
-    if (!app.waitForWindow()) {
-        qWarning().noquote() << "no window; program output:\n" << app.output() << server.log();
+    if (const QString why = app.open(); !why.isEmpty()) {
+        qWarning().noquote() << why << server.log();
         return false;
     }
     const ScreenMode open = probe.mode();
@@ -116,9 +112,7 @@ void TestX11Program::closingRestoresTheMode()
                          server.clientEnvironment()),
                  0);
     }
-    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-    QVERIFY(app.exitedNormally());
-    QCOMPARE(app.exitCode(), 0);
+    VERIFY_DONE(app.waitForCleanExit());
 
     const ScreenMode after = probe.mode();
     QVERIFY2(after.crtc == QSize(1280, 1024) && after.screen == QSize(1280, 1024),
@@ -218,8 +212,7 @@ void TestX11Program::displaysLeftAsTheyAre()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     // Any mode set, even a redundant one, would have moved the CRTC's timestamp.
     QCOMPARE(probe.mode().crtcTimestamp, modeBefore.crtcTimestamp);
     QCOMPARE(app.geometry(), QRect(centredAt(modeBefore.screen), form::kClientSize));
@@ -230,10 +223,7 @@ void TestX11Program::displaysLeftAsTheyAre()
     QVERIFY(app.click(form::kSwitch));
     QCOMPARE(waitForNeedleAt(probe, rest, app.at(form::kNeedleBand), 350, 10000), 350);
 
-    QVERIFY(app.click(form::kCloseButton));
-    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-    QVERIFY(app.exitedNormally());
-    QCOMPARE(app.exitCode(), 0);
+    VERIFY_DONE(app.closeByButton());
     const ScreenMode after = probe.mode();
     QCOMPARE(after.crtcTimestamp, modeBefore.crtcTimestamp);
     QCOMPARE(after.modeName, modeBefore.modeName);
@@ -286,25 +276,18 @@ void TestX11Program::noDisplayIsOneLineAndNoCore()
     if (runtimeDir)
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
-    QTemporaryDir cwd;
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd.path());
-    p.start(voltlabExecutable(), {});
-    QVERIFY(p.waitForStarted());
-    QVERIFY(p.waitForFinished(15000));
-    const QByteArray out = p.readAllStandardOutput();
-    const QByteArray err = p.readAllStandardError();
-
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, so no core
-    QVERIFY(p.exitCode() != 0);
-    QCOMPARE(out, QByteArray());
+    const FinishedRun run = runToEnd(env);
+    QVERIFY(run.finished);
+    QCOMPARE(run.status, QProcess::NormalExit); // no abort, so no core
+    QVERIFY(run.exitCode != 0);
+    QCOMPARE(run.out, QByteArray());
     // One line of the program's own, nothing of a library's.
+    const QByteArray &err = run.err;
     QVERIFY2(err.count('\n') == 1 && err.endsWith('\n') && err.startsWith("voltlab: ") &&
                  err.trimmed().size() > 20,
              err.constData());
     QVERIFY2(err.contains(says.toUtf8()), err.constData());
-    QVERIFY(QDir(cwd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    QVERIFY(!run.leftFiles);
 }
 
 QTEST_GUILESS_MAIN(TestX11Program)

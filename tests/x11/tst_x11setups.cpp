@@ -73,12 +73,10 @@ QImage normalSizeWindow()
         return {};
     XClient probe(server.displayName());
     VoltlabProcess app(server.clientEnvironment());
-    if (!probe.isOpen() || !app.start() || !app.waitForWindow() ||
-        app.geometry().size() != form::kClientSize)
+    if (!probe.isOpen() || !app.open().isEmpty() || app.geometry().size() != form::kClientSize)
         return {};
     cached = settledGrab(probe, app.geometry());
-    app.click(form::kCloseButton);
-    app.waitForExit();
+    app.closeByButton();
     return cached;
 }
 
@@ -238,8 +236,7 @@ void TestX11Setups::layoutComesBack()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     const QMap<QString, QRect> during = probe.outputs();
     const QSize screen = probe.mode().screen;
     qInfo().noquote() << "before:" << describeOutputs(was)
@@ -255,9 +252,7 @@ void TestX11Setups::layoutComesBack()
     if (was.contains(kOther) && was.value(kOther) == primaryWas)
         QCOMPARE(during.value(kOther), primary);
 
-    QVERIFY(app.click(form::kCloseButton));
-    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-    QCOMPARE(app.exitCode(), 0);
+    VERIFY_DONE(app.closeByButton());
     QCOMPARE(xrandrQuery(env), before);
 }
 
@@ -285,8 +280,7 @@ void TestX11Setups::secondStartRaisesTheFirst()
     }
 
     VoltlabProcess first(env);
-    QVERIFY(first.start());
-    QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+    VERIFY_DONE(first.open());
     const ScreenMode running = probe.mode();
     QCOMPARE(running.crtc, QSize(1024, 768));
     // Something covers the first window; the second start must bring it back up.
@@ -306,19 +300,16 @@ void TestX11Setups::secondStartRaisesTheFirst()
         QTRY_VERIFY(requests.activationAsked(first.window()));
         QTRY_COMPARE_WITH_TIMEOUT(activeWindow(env), first.window(), 5000);
     }
-    if (!firstClosesFirst) {
-        QVERIFY2(second.waitForExit(), "the second copy runs on");
-        QCOMPARE(second.exitCode(), 0);
-    }
+    if (!firstClosesFirst)
+        VERIFY_DONE(second.waitForCleanExit());
     QCOMPARE(probe.mode().crtcTimestamp, running.crtcTimestamp); // the display was not touched
     // Framed by the window manager, the window is closed as it closes it.
     if (minimised)
         QCOMPARE(runTool(closeWindowHelper(), {QString::number(first.window())}, env), 0);
     else
         QVERIFY(first.click(form::kCloseButton));
-    QVERIFY2(first.waitForExit(), qPrintable(first.output()));
-    QVERIFY(second.waitForExit());
-    QCOMPARE(second.exitCode(), 0);
+    VERIFY_DONE(first.waitForCleanExit());
+    VERIFY_DONE(second.waitForCleanExit());
     QCOMPARE(xrandrQuery(env), before);
     if (minimised) {
         wm.terminate();
@@ -346,12 +337,9 @@ void TestX11Setups::uncaughtEndingsGiveTheModeBack()
     crashEnv.insert(QStringLiteral("ASAN_OPTIONS"),
                     asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("handle_segv=0"));
     VoltlabProcess app(crashEnv);
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
-    ::kill(pid_t(app.pid()), signalNumber);
-    QVERIFY(app.waitForExit());
-    QVERIFY(!app.exitedNormally());
+    VERIFY_DONE(app.endBy(signalNumber));
     QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
 }
 
@@ -360,24 +348,19 @@ void TestX11Setups::bothKilledThenNextStartGivesItBack()
     START_X_SESSION(TestXServer::Kind::Dummy);
     {
         VoltlabProcess app(env);
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+        VERIFY_DONE(app.open());
         const qint64 guardian = app.guardianPid();
         if (guardian > 0)
             ::kill(pid_t(guardian), SIGKILL);
-        ::kill(pid_t(app.pid()), SIGKILL);
-        QVERIFY(app.waitForExit());
+        VERIFY_DONE(app.endBy(SIGKILL));
     }
     QTest::qWait(300);
     QCOMPARE(probe.mode().crtc, QSize(1024, 768)); // nobody left to put it back
 
     VoltlabProcess next(env);
-    QVERIFY(next.start());
-    QVERIFY2(next.waitForWindow(), qPrintable(next.output()));
+    VERIFY_DONE(next.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
-    QVERIFY(next.click(form::kCloseButton));
-    QVERIFY2(next.waitForExit(), qPrintable(next.output()));
-    QCOMPARE(next.exitCode(), 0);
+    VERIFY_DONE(next.closeByButton());
     QCOMPARE(xrandrQuery(env), before);
 }
 
@@ -429,8 +412,7 @@ void TestX11Setups::windowFitsTheScreen()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     const QRect screen(QPoint(0, 0), probe.mode().screen);
     const QRect window = app.geometry();
     const double f = window.width() / double(form::kClientSize.width());
@@ -466,19 +448,15 @@ void TestX11Setups::windowFitsTheScreen()
                                 .arg(normalInk)));
     }
     const QRect close = kNavButtons[4];
-    if (ending == 0)
-        QVERIFY(clickAt(env, window.topLeft() +
-                                 QPoint(int(close.center().x() * f), int(close.center().y() * f))));
-    else if (ending < 0)
-        QCOMPARE(runTool(closeWindowHelper(), {QString::number(app.window())}, env), 0);
-    else
-        ::kill(pid_t(app.pid()), ending);
-    QVERIFY2(app.waitForExit(), "the program runs on");
     if (ending > 0) {
-        QCOMPARE(app.endingSignal(), ending);
+        VERIFY_DONE(app.endBy(ending));
     } else {
-        QVERIFY(app.exitedNormally());
-        QCOMPARE(app.exitCode(), 0);
+        if (ending == 0)
+            QVERIFY(clickAt(env, window.topLeft() + QPoint(int(close.center().x() * f),
+                                                           int(close.center().y() * f))));
+        else
+            QCOMPARE(runTool(closeWindowHelper(), {QString::number(app.window())}, env), 0);
+        VERIFY_DONE(app.waitForCleanExit());
     }
     QCOMPARE(xrandrQuery(env), before);
 }
@@ -495,8 +473,7 @@ void TestX11Setups::centredWithTheWindowManagersFrame()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     // left, right, top, bottom, as the window manager draws them
     auto extents = [&]() -> QList<int> {
         QByteArray out;
@@ -543,8 +520,7 @@ void TestX11Setups::centredWithTheWindowManagersFrame()
                               5000);
     qInfo() << "frame" << frame << "extents" << extents();
     QVERIFY(clickAt(env, clientArea().topLeft() + form::kCloseButton));
-    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-    QCOMPARE(app.exitCode(), 0);
+    VERIFY_DONE(app.waitForCleanExit());
     QCOMPARE(xrandrQuery(env), before);
     openbox.terminate();
     openbox.waitForFinished(5000);
@@ -587,31 +563,24 @@ void TestX11Setups::startsWhereQtStarts()
     if (!wayland.isEmpty())
         env.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
 
-    QTemporaryDir cwd;
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.setWorkingDirectory(cwd.path());
-    p.start(voltlabExecutable(), arguments);
-    QVERIFY(p.waitForStarted());
     if (starts) {
+        VoltlabProcess app(env);
+        QVERIFY(app.start({}, arguments));
         // Running after a while, its window up where it has one.
-        QVERIFY2(!p.waitForFinished(3000), p.readAllStandardError().constData());
+        QVERIFY2(!app.waitForExit(3000), qPrintable(app.output()));
         if (!arguments.contains(QStringLiteral("offscreen")))
             QVERIFY(findWindow(server.clientEnvironment(), form::kTitle) != 0);
-        p.terminate();
-        QVERIFY(p.waitForFinished(10000));
-        QCOMPARE(p.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(p.exitCode(), SIGTERM);
+        VERIFY_DONE(app.endBy(SIGTERM));
         return;
     }
-    QVERIFY(p.waitForFinished(15000));
-    const QByteArray err = p.readAllStandardError();
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit); // no abort, so no core
-    QCOMPARE(p.exitCode(), 1);
-    QCOMPARE(p.readAllStandardOutput(), QByteArray());
-    QVERIFY2(err.count('\n') == 1 && err.endsWith('\n') && err.trimmed().size() > 10,
-             err.constData());
-    QVERIFY(QDir(cwd.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    const FinishedRun run = runToEnd(env, arguments);
+    QVERIFY(run.finished);
+    QCOMPARE(run.status, QProcess::NormalExit); // no abort, so no core
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(run.err.count('\n') == 1 && run.err.endsWith('\n') && run.err.trimmed().size() > 10,
+             run.err.constData());
+    QVERIFY(!run.leftFiles);
 }
 
 QTEST_GUILESS_MAIN(TestX11Setups)

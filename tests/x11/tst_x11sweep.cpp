@@ -5,8 +5,7 @@
 // drawing into the window (DAMAGE) with its time, so no frame can be missed
 // the way a probe taking screenshots would miss some.
 #include "damagelog.h"
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -121,31 +120,25 @@ private:
     // The program on the bench with task 3 chosen and the switch open.
     void startAtFullScale(VoltlabProcess &app, NeedleShape *rest);
 
-    std::unique_ptr<TestXServer> m_server;
-    std::unique_ptr<XClient> m_probe;
+    std::unique_ptr<XSession> m_x;
 };
 
 void TestX11Sweep::initTestCase()
 {
-    m_server = std::make_unique<TestXServer>(TestXServer::Kind::Xvfb);
-    START_X_SERVER(*m_server);
-    m_probe = std::make_unique<XClient>(m_server->displayName());
-    QVERIFY(m_probe->isOpen());
+    START_X_SESSION_FOR_CASE(m_x, TestXServer::Kind::Xvfb);
 }
 
 void TestX11Sweep::cleanupTestCase()
 {
-    m_probe.reset();
-    m_server.reset();
+    m_x.reset();
 }
 
 void TestX11Sweep::startAtFullScale(VoltlabProcess &app, NeedleShape *rest)
 {
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     QVERIFY(app.click(form::kExperimentButton));
     QVERIFY(app.click(form::taskButton(3)));
-    *rest = waitForRestingNeedle(*m_probe, app.at(form::kNeedleBand), 10000);
+    *rest = waitForRestingNeedle(m_x->probe, app.at(form::kNeedleBand), 10000);
     QVERIFY2(rest->valid(), "no needle at 0 V");
 }
 
@@ -155,8 +148,8 @@ void TestX11Sweep::startAtFullScale(VoltlabProcess &app, NeedleShape *rest)
 // the second click starts.
 void TestX11Sweep::everyStepDrawnAndAClickHeld()
 {
-    const QProcessEnvironment env = m_server->clientEnvironment();
-    KeepScreenOnFailure keep{*m_probe};
+    const QProcessEnvironment env = m_x->env;
+    KeepScreenOnFailure keep{m_x->probe};
     // A loaded machine may start xdotool's second click too late to fall
     // inside the sweep; then the run proves nothing about holding, and goes again.
     for (int attempt = 1; attempt <= 3; ++attempt) {
@@ -166,7 +159,7 @@ void TestX11Sweep::everyStepDrawnAndAClickHeld()
         if (QTest::currentTestFailed())
             return;
 
-        DamageLog log(m_server->displayName(), app.window());
+        DamageLog log(m_x->server.displayName(), app.window());
         QVERIFY2(log.isOpen(), "the X server has no DAMAGE");
         const QStringList args = twoClicks(app.at(form::kSwitch));
         QProcess tool;
@@ -206,7 +199,7 @@ void TestX11Sweep::everyStepDrawnAndAClickHeld()
         // 2 ms apart on the server's clock, as the tick clock spaces them.
         QCOMPARE(medianGap(rise.mid(0, 51)), 2ul);
         QCOMPARE(medianGap(fall.mid(0, 51)), 2ul);
-        QCOMPARE(needleLeft(rest, m_probe->grab(app.at(form::kNeedleBand))), form::kNeedleBase);
+        QCOMPARE(needleLeft(rest, m_x->probe.grab(app.at(form::kNeedleBand))), form::kNeedleBase);
         if (clickedBy < rise.last().time)
             return;
         qInfo("attempt %d: the second click came after the rise (%lu ms), again", attempt,
@@ -220,7 +213,7 @@ void TestX11Sweep::everyStepDrawnAndAClickHeld()
 // polls of its main thread over a whole rise and fall.
 void TestX11Sweep::theWaitSleeps()
 {
-    const QProcessEnvironment env = m_server->clientEnvironment();
+    const QProcessEnvironment env = m_x->env;
     const QStringList events{QStringLiteral("-x,"), QStringLiteral("-e"),
                              QStringLiteral("syscalls:sys_enter_poll,syscalls:sys_enter_ppoll")};
     {
@@ -231,13 +224,13 @@ void TestX11Sweep::theWaitSleeps()
                     env, &out) != 0)
             QSKIP("perf cannot count system calls here: " + out.left(200));
     }
-    KeepScreenOnFailure keep{*m_probe};
+    KeepScreenOnFailure keep{m_x->probe};
     VoltlabProcess app(env);
     NeedleShape rest;
     startAtFullScale(app, &rest);
     if (QTest::currentTestFailed())
         return;
-    DamageLog log(m_server->displayName(), app.window());
+    DamageLog log(m_x->server.displayName(), app.window());
     QVERIFY(log.isOpen());
 
     // The main thread's id is the process's.
@@ -284,15 +277,14 @@ void TestX11Sweep::theWaitSleeps()
 // the program's own thread and leave those threads asleep.
 void TestX11Sweep::aSweepWakesNoDrawingThread()
 {
-    const QProcessEnvironment env = m_server->clientEnvironment();
-    KeepScreenOnFailure keep{*m_probe};
+    const QProcessEnvironment env = m_x->env;
+    KeepScreenOnFailure keep{m_x->probe};
     VoltlabProcess app(env);
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     const QMap<QString, long> atStart = threadWakeUps(app.pid());
     QVERIFY(app.click(form::kExperimentButton));
     QVERIFY(app.click(form::taskButton(3)));
-    const NeedleShape rest = waitForRestingNeedle(*m_probe, app.at(form::kNeedleBand), 10000);
+    const NeedleShape rest = waitForRestingNeedle(m_x->probe, app.at(form::kNeedleBand), 10000);
     QVERIFY2(rest.valid(), "no needle at 0 V");
     const QMap<QString, long> before = threadWakeUps(app.pid());
     QStringList drawing = before.keys();
@@ -301,7 +293,7 @@ void TestX11Sweep::aSweepWakesNoDrawingThread()
     if (drawing.isEmpty())
         QSKIP("this Qt started no threads of its own to draw the bench");
 
-    DamageLog log(m_server->displayName(), app.window());
+    DamageLog log(m_x->server.displayName(), app.window());
     QVERIFY(log.isOpen());
     QVERIFY(app.click(form::kSwitch));
     log.readUntilQuiet();

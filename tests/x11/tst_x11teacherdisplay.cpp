@@ -258,20 +258,16 @@ void TestX11TeacherDisplay::teachersChangesKept()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     const Outputs running = probe.outputs();
     QCOMPARE(running.value(kPrimary).size(), QSize(1024, 768));
     QVERIFY2(outputsTile(running, probe.mode().screen), qPrintable(describeOutputs(running)));
     QVERIFY(run(env, during));
 
     if (kill) {
-        ::kill(pid_t(app.pid()), SIGKILL);
-        QVERIFY(app.waitForExit());
+        VERIFY_DONE(app.endBy(SIGKILL));
     } else {
-        QVERIFY(app.click(form::kCloseButton));
-        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-        QCOMPARE(app.exitCode(), 0);
+        VERIFY_DONE(app.closeByButton());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
     const Outputs after = probe.outputs();
@@ -286,13 +282,11 @@ void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
     START_X_SESSION(TestXServer::Kind::Dummy);
     {
         VoltlabProcess app(env);
-        QVERIFY(app.start());
-        QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+        VERIFY_DONE(app.open());
         const qint64 guardian = app.guardianPid();
         QVERIFY(guardian > 0);
         ::kill(pid_t(guardian), SIGKILL);
-        ::kill(pid_t(app.pid()), SIGKILL);
-        QVERIFY(app.waitForExit());
+        VERIFY_DONE(app.endBy(SIGKILL));
     }
     QVERIFY(hasModeRecord(env));
     // The teacher sets a mode of their own over what the dead copy left.
@@ -303,12 +297,9 @@ void TestX11TeacherDisplay::staleRecordGivesWayToANewerMode()
     const QString teachers = xrandrQuery(env);
 
     VoltlabProcess next(env);
-    QVERIFY(next.start());
-    QVERIFY2(next.waitForWindow(), qPrintable(next.output()));
+    VERIFY_DONE(next.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
-    QVERIFY(next.click(form::kCloseButton));
-    QVERIFY2(next.waitForExit(), qPrintable(next.output()));
-    QCOMPARE(next.exitCode(), 0);
+    VERIFY_DONE(next.closeByButton());
     QCOMPARE(probe.mode().crtc, QSize(1600, 1200));
     QCOMPARE(xrandrQuery(env), teachers);
     QVERIFY(!hasModeRecord(env));
@@ -376,18 +367,15 @@ void TestX11TeacherDisplay::ignoredHangupStaysIgnored()
 
     // As nohup starts it: SIGHUP ignored.
     VoltlabProcess app(env);
-    QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                       QStringLiteral("trap '' HUP && exec \"$0\"")}));
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                          QStringLiteral("trap '' HUP && exec \"$0\"")}));
     const quint64 hup = quint64(1) << (SIGHUP - 1), term = quint64(1) << (SIGTERM - 1);
     QVERIFY(signalMask(app.pid(), "SigIgn:") & hup);
     QVERIFY(signalMask(app.pid(), "SigCgt:") & term);
     ::kill(pid_t(app.pid()), SIGHUP);
     QVERIFY2(!app.waitForExit(1500), "a terminal closing ended it");
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
-    QVERIFY(app.click(form::kCloseButton));
-    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-    QCOMPARE(app.exitCode(), 0);
+    VERIFY_DONE(app.closeByButton());
     QCOMPARE(xrandrQuery(env), before);
 }
 
@@ -411,19 +399,11 @@ void TestX11TeacherDisplay::closedStandardStreams()
     before = xrandrQuery(env);
 
     VoltlabProcess app(env);
-    QVERIFY(app.start({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
-                       QStringLiteral("exec \"$0\" %1").arg(redirections)}));
     // With its streams closed the program cannot say why; how it ended can.
-    QVERIFY2(app.waitForWindow(),
-             qPrintable(app.waitForExit(0)
-                            ? QStringLiteral("no window: the program ended (status %1, signal %2)")
-                                  .arg(app.exitCode())
-                                  .arg(app.endingSignal())
-                            : QStringLiteral("no window in 20 s")));
+    VERIFY_DONE(app.open({QStringLiteral("/bin/sh"), QStringLiteral("-c"),
+                          QStringLiteral("exec \"$0\" %1").arg(redirections)}));
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
-    ::kill(pid_t(app.pid()), SIGTERM);
-    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
-    QCOMPARE(app.endingSignal(), int(SIGTERM));
+    VERIFY_DONE(app.endBy(SIGTERM));
     QCOMPARE(xrandrQuery(env), before);
 }
 
@@ -505,17 +485,14 @@ void TestX11TeacherDisplay::xwaylandIsLeftAlone()
              qPrintable(before));
 
     VoltlabProcess app(env);
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     // Shown as the desktop shows it, at its own scale: not shrunk to fit an
     // output the program does not own.
     QCOMPARE(app.geometry().size(), form::kClientSize);
     // The desktop's outputs: nothing changed, nothing recorded.
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
-    ::kill(pid_t(app.pid()), SIGTERM);
-    QVERIFY2(app.waitForExit(10000), "SIGTERM did not end it");
-    QCOMPARE(app.endingSignal(), int(SIGTERM));
+    VERIFY_DONE(app.endBy(SIGTERM));
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
 }
@@ -539,17 +516,14 @@ void TestX11TeacherDisplay::refusedChangeIsReportedAndNotRecorded()
     QCOMPARE(xrandrQuery(env), before);
 
     VoltlabProcess app(env);
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     QTRY_VERIFY2_WITH_TIMEOUT(
         app.output().contains(QLatin1String("voltlab: the X server refused the display mode "
                                             "1024x768: BadMatch")),
         qPrintable(app.output()), 5000);
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
-    QVERIFY(app.click(form::kCloseButton));
-    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-    QCOMPARE(app.exitCode(), 0);
+    VERIFY_DONE(app.closeByButton());
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
 }
@@ -574,8 +548,7 @@ void TestX11TeacherDisplay::recordRewrittenWhileRunning()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
     const QByteArray written = modeRecord(env);
     QVERIFY2(written.contains("\npid "), written.constData());
@@ -590,13 +563,9 @@ void TestX11TeacherDisplay::recordRewrittenWhileRunning()
     QCOMPARE(modeRecord(env), text);
 
     if (ending == 0) {
-        QVERIFY(app.click(form::kCloseButton));
-        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-        QCOMPARE(app.exitCode(), 0);
+        VERIFY_DONE(app.closeByButton());
     } else {
-        ::kill(pid_t(app.pid()), ending);
-        QVERIFY(app.waitForExit(10000));
-        QCOMPARE(app.endingSignal(), ending);
+        VERIFY_DONE(app.endBy(ending));
     }
     QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
@@ -618,18 +587,15 @@ void TestX11TeacherDisplay::guardianLeavesANewerCopysMode()
 {
     START_X_SESSION(TestXServer::Kind::Dummy);
     VoltlabProcess first(env);
-    QVERIFY(first.start());
-    QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+    VERIFY_DONE(first.open());
     const qint64 guardian = first.guardianPid();
     QVERIFY(guardian > 0);
     ::kill(pid_t(guardian), SIGSTOP);
-    ::kill(pid_t(first.pid()), SIGKILL);
-    QVERIFY(first.waitForExit());
+    VERIFY_DONE(first.endBy(SIGKILL));
 
     VoltlabProcess next(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(next.start());
-    QVERIFY2(next.waitForWindow(), qPrintable(next.output()));
+    VERIFY_DONE(next.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
     const QByteArray nextsRecord = modeRecord(env);
     QVERIFY2(nextsRecord.contains("\npid " + QByteArray::number(next.pid()) + "\n"),
@@ -639,9 +605,7 @@ void TestX11TeacherDisplay::guardianLeavesANewerCopysMode()
     QVERIFY2(probe.mode().crtc == QSize(1024, 768), qPrintable(first.output() + next.output()));
     QCOMPARE(modeRecord(env), nextsRecord);
 
-    QVERIFY(next.click(form::kCloseButton));
-    QVERIFY2(next.waitForExit(), qPrintable(next.output()));
-    QCOMPARE(next.exitCode(), 0);
+    VERIFY_DONE(next.closeByButton());
     QCOMPARE(xrandrQuery(env), before);
     QVERIFY(!hasModeRecord(env));
     QVERIFY2(ownLines(next.output()).isEmpty(), qPrintable(next.output()));
@@ -714,12 +678,9 @@ void TestX11TeacherDisplay::forgedRecordAtStart()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
-    QVERIFY(app.click(form::kCloseButton));
-    QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-    QCOMPARE(app.exitCode(), 0);
+    VERIFY_DONE(app.closeByButton());
     QCOMPARE(xrandrQuery(env), before);
     QCOMPARE(probe.mode().screen, teachers.screen);
     QVERIFY(!hasModeRecord(env));
@@ -741,8 +702,7 @@ void TestX11TeacherDisplay::guardianOutlivesTheProcessGroup()
     QFETCH(QStringList, wrapper);
     START_X_SESSION(TestXServer::Kind::Dummy);
     VoltlabProcess app(env);
-    QVERIFY(app.start(wrapper));
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open(wrapper));
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
     if (wrapper.first() == QLatin1String("setsid"))
         ::kill(-pid_t(app.pid()), SIGKILL);
@@ -775,18 +735,14 @@ void TestX11TeacherDisplay::refusedRestoreIsRolledBack()
 
     VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start());
-    QVERIFY2(app.waitForWindow(), qPrintable(app.output()));
+    VERIFY_DONE(app.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
     QVERIFY(run(env, {{"--delmode", kPrimary, "1500x900"}, {"--rmmode", "1500x900"}}));
 
     if (kill) {
-        ::kill(pid_t(app.pid()), SIGKILL);
-        QVERIFY(app.waitForExit());
+        VERIFY_DONE(app.endBy(SIGKILL));
     } else {
-        QVERIFY(app.click(form::kCloseButton));
-        QVERIFY2(app.waitForExit(), qPrintable(app.output()));
-        QCOMPARE(app.exitCode(), 0);
+        VERIFY_DONE(app.closeByButton());
     }
     QTRY_VERIFY_WITH_TIMEOUT(!hasModeRecord(env), 5000);
     const QRegularExpression refused(
@@ -841,8 +797,7 @@ void TestX11TeacherDisplay::selectionHeldElsewhere()
                            CurrentTime);
         XSync(client, False);
     } else {
-        QVERIFY(first.start());
-        QVERIFY2(first.waitForWindow(), qPrintable(first.output()));
+        VERIFY_DONE(first.open());
         if (holder == QLatin1String("stopped copy"))
             ::kill(pid_t(first.pid()), SIGSTOP);
     }
@@ -866,9 +821,7 @@ void TestX11TeacherDisplay::selectionHeldElsewhere()
         QCOMPARE(findWindow(env, form::kTitle), 0UL);
         XCloseDisplay(client);
     } else {
-        QVERIFY(first.click(form::kCloseButton));
-        QVERIFY2(first.waitForExit(), qPrintable(first.output()));
-        QCOMPARE(first.exitCode(), 0);
+        VERIFY_DONE(first.closeByButton());
     }
     QCOMPARE(xrandrQuery(env), before);
 }

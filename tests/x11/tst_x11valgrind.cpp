@@ -2,8 +2,7 @@
 // A short session of the real program under memcheck on Xvfb, driven through
 // real input: no memory error and no definite leak may remain once the
 // suppressions (library noise only) have had their say.
-#include "x11testing.h"
-#include "xtestserver.h"
+#include "xsession.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -137,23 +136,20 @@ void TestX11Valgrind::sessionHasNoMemoryErrors()
         QSKIP("valgrind is not installed (package valgrind)");
     const QString suppressions = QStringLiteral(VOLTLAB_X11_TEST_DIR "/voltlab.supp");
     QVERIFY(QFile::exists(suppressions));
-    TestXServer server(TestXServer::Kind::Xvfb);
-    START_X_SERVER(server);
-    XClient probe(server.displayName());
-    QVERIFY(probe.isOpen());
+    START_X_SESSION(TestXServer::Kind::Xvfb);
 
     QTemporaryDir dir;
     const QString xml = dir.filePath(QStringLiteral("memcheck.xml"));
-    VoltlabProcess app(server.clientEnvironment());
+    VoltlabProcess app(env);
     KeepScreenOnFailure keep{probe};
-    QVERIFY(app.start(
+    VERIFY_DONE(app.open(
         {valgrind, QStringLiteral("--tool=memcheck"), QStringLiteral("--error-exitcode=99"),
          QStringLiteral("--errors-for-leak-kinds=definite"), QStringLiteral("--leak-check=full"),
          QStringLiteral("--show-leak-kinds=definite"), QStringLiteral("--num-callers=40"),
          QStringLiteral("--child-silent-after-fork=yes"),
          QStringLiteral("--suppressions=") + suppressions, QStringLiteral("--xml=yes"),
-         QStringLiteral("--xml-file=") + xml}));
-    QVERIFY2(app.waitForWindow(240000), qPrintable(app.output()));
+         QStringLiteral("--xml-file=") + xml},
+        {}, 240000));
 
     // Each step waits for what it shows, so every handler runs under memcheck.
     const int slow = 60000;
@@ -168,7 +164,7 @@ void TestX11Valgrind::sessionHasNoMemoryErrors()
     QVERIFY(app.click(form::kSwitch));
     QCOMPARE(needleAt(form::kNeedleBase + 67), form::kNeedleBase + 67);
     QVERIFY(app.click(form::kEdPok));
-    QVERIFY(typeText(server.clientEnvironment(), QStringLiteral("3,35")));
+    QVERIFY(typeText(env, QStringLiteral("3,35")));
     QVERIFY(app.click(form::kCheckButton));
     QTRY_VERIFY_WITH_TIMEOUT(
         countColour(probe.grab(app.at(form::kVerdict)), QColor(255, 0, 0), 40) > 30, slow);

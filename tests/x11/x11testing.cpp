@@ -347,6 +347,75 @@ QString VoltlabProcess::output() const
     return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
+QString VoltlabProcess::ending() const
+{
+    if (m_process.state() != QProcess::NotRunning)
+        return QStringLiteral("it runs on");
+    return endingSignal() ? QStringLiteral("it was ended by signal %1").arg(endingSignal())
+                          : QStringLiteral("it exited with status %1").arg(exitCode());
+}
+
+QString VoltlabProcess::open(const QStringList &wrapper, const QStringList &arguments,
+                             int timeoutMs)
+{
+    if (!start(wrapper, arguments))
+        return QStringLiteral("cannot start %1: %2")
+            .arg(voltlabExecutable(), m_process.errorString());
+    if (waitForWindow(timeoutMs))
+        return {};
+    const QString why = m_process.state() == QProcess::NotRunning
+                            ? QStringLiteral("the program ended before its window showed")
+                            : QStringLiteral("no window in %1 ms").arg(timeoutMs);
+    return QStringLiteral("%1 (%2); its output:\n%3").arg(why, ending(), output());
+}
+
+QString VoltlabProcess::closeByButton()
+{
+    if (!click(form::kCloseButton))
+        return QStringLiteral("xdotool could not click \"Закрыть\"");
+    return waitForCleanExit();
+}
+
+QString VoltlabProcess::waitForCleanExit(int timeoutMs)
+{
+    if (waitForExit(timeoutMs) && exitedNormally() && exitCode() == 0)
+        return {};
+    return QStringLiteral("it did not end with status 0 (%1); its output:\n%2")
+        .arg(ending(), output());
+}
+
+QString VoltlabProcess::endBy(int signalNumber, int timeoutMs)
+{
+    ::kill(pid_t(pid()), signalNumber);
+    if (waitForExit(timeoutMs) && endingSignal() == signalNumber)
+        return {};
+    return QStringLiteral("signal %1 did not end it (%2); its output:\n%3")
+        .arg(signalNumber)
+        .arg(ending(), output());
+}
+
+FinishedRun runToEnd(const QProcessEnvironment &env, const QStringList &arguments, int timeoutMs)
+{
+    FinishedRun run;
+    QTemporaryDir cwd;
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(cwd.path());
+    p.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
+    p.start(voltlabExecutable(), arguments);
+    run.finished = p.waitForFinished(timeoutMs);
+    if (!run.finished) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    run.status = p.exitStatus();
+    run.exitCode = p.exitCode();
+    run.out = p.readAllStandardOutput();
+    run.err = p.readAllStandardError();
+    run.leftFiles = !QDir(cwd.path()).isEmpty(QDir::NoDotAndDotDot | QDir::AllEntries);
+    return run;
+}
+
 QString voltlabExecutable()
 {
     // Another build (an installed one, say) can be put through the same tests.
@@ -470,6 +539,20 @@ int countColour(const QImage &image, QColor colour, int tolerance)
                 ++n;
         }
     return n;
+}
+
+int redWidth(const QImage &label)
+{
+    int left = label.width(), right = -1;
+    for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x) {
+            const QRgb p = label.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    return right < left ? 0 : right - left + 1;
 }
 
 int countInk(const QImage &image, int threshold)

@@ -98,6 +98,18 @@ public:
     bool waitForWindow(int timeoutMs = 20000);
     bool waitForExit(int timeoutMs = 15000);
 
+    // The steps most tests take, each empty once done, otherwise what went
+    // wrong with the program's output (for VERIFY_DONE):
+    // started, and its window mapped;
+    QString open(const QStringList &wrapper = {}, const QStringList &arguments = {},
+                 int timeoutMs = 20000);
+    // "Закрыть" clicked, and the program ended by it with status 0;
+    QString closeByButton();
+    // ended with status 0, by whatever closed it;
+    QString waitForCleanExit(int timeoutMs = 15000);
+    // ended by the signal, sent to it now.
+    QString endBy(int signalNumber, int timeoutMs = 15000);
+
     qint64 pid() const { return m_process.processId(); }
     // The program's own child that puts the mode back after it, 0 for none.
     qint64 guardianPid() const;
@@ -106,6 +118,8 @@ public:
     int endingSignal() const;
     int exitCode() const { return m_process.exitCode(); }
     QString output() const;
+    // How it ended, or that it runs on, in words.
+    QString ending() const;
 
     unsigned long window() const { return m_window; }
     // The client area on the screen, as xdotool reports it.
@@ -121,6 +135,26 @@ private:
     unsigned long m_window = 0;
     QRect m_geometry;
 };
+
+// In a test function: fails with the reason where a step that tells what went
+// wrong (VoltlabProcess::open, closeByButton, endBy) did not happen.
+#define VERIFY_DONE(step)                                                                          \
+    do {                                                                                           \
+        const QString whyNot_ = (step);                                                            \
+        QVERIFY2(whyNot_.isEmpty(), qPrintable(whyNot_));                                          \
+    } while (false)
+
+// A run of the program to its end, with no window expected, in a working
+// folder of its own; leftFiles tells whether it wrote anything there.
+struct FinishedRun {
+    bool finished = false; // within the time
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int exitCode = -1;
+    QByteArray out, err;
+    bool leftFiles = false; // in its working folder
+};
+FinishedRun runToEnd(const QProcessEnvironment &env, const QStringList &arguments = {},
+                     int timeoutMs = 15000);
 
 // The program under test, its WM_DELETE_WINDOW sender and the source root.
 QString voltlabExecutable();
@@ -196,6 +230,9 @@ int waitForNeedleAt(const XClient &probe, const NeedleShape &shape, const QRect 
 
 // Pixels in `image` close to `colour` (each channel within `tolerance`).
 int countColour(const QImage &image, QColor colour, int tolerance);
+// Width of the red digits in a grab of a label: a resistance's "10" is wider
+// than its "5".
+int redWidth(const QImage &label);
 // Pixels of `image` that are neither the image's most common colour nor near it.
 int countInk(const QImage &image, int threshold = 30);
 // Share of opaque pixels of `expected` matching `actual` at the same place.

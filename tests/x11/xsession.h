@@ -10,6 +10,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <memory>
+
 struct XSession {
     explicit XSession(TestXServer::Kind kind) : server(kind) {}
 
@@ -25,14 +27,27 @@ struct XSession {
     Start start();
 };
 
+// Starts the session; skips where the server cannot be had, fails where it
+// runs but cannot be looked at.
+#define VERIFY_X_SESSION_STARTS(session)                                                           \
+    do {                                                                                           \
+        const XSession::Start s_ = (session).start();                                              \
+        if (s_.skip)                                                                               \
+            QSKIP(qPrintable(s_.whyNot));                                                          \
+        if (!s_.whyNot.isEmpty())                                                                  \
+            QFAIL(qPrintable(s_.whyNot));                                                          \
+    } while (false)
+
 // Starts the session and names its parts in the test: `server`, `env`,
-// `probe` and `before`. Skips where the server cannot be had; fails where it
-// runs but cannot be looked at. A test that sets the outputs up first reads
+// `probe` and `before`. A test that sets the outputs up first reads
 // `before = xrandrQuery(env)` again after that.
 #define START_X_SESSION(kind)                                                                      \
     XSession xSession_(kind);                                                                      \
-    if (const XSession::Start s_ = xSession_.start(); s_.skip)                                     \
-        QSKIP(qPrintable(s_.whyNot));                                                              \
-    else if (!s_.whyNot.isEmpty())                                                                 \
-        QFAIL(qPrintable(s_.whyNot));                                                              \
+    VERIFY_X_SESSION_STARTS(xSession_);                                                            \
     auto &[server, env, probe, before] = xSession_
+
+// One session for the whole test case, from initTestCase on, in a member
+// `std::unique_ptr<XSession> session`.
+#define START_X_SESSION_FOR_CASE(session, kind)                                                    \
+    session = std::make_unique<XSession>(kind);                                                    \
+    VERIFY_X_SESSION_STARTS(*session)
