@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <unistd.h>
@@ -43,6 +44,25 @@ bool isCrash(int sig)
 {
     return std::find(std::begin(kCrashSignals), std::end(kCrashSignals), sig) !=
            std::end(kCrashSignals);
+}
+
+// The line of a start that did not come to its window, once; `how` it ended.
+// Async-signal-safe.
+void writeLine(const char *how)
+{
+    if (!g_starting.exchange(false))
+        return;
+    char line[640];
+    std::size_t at = 0;
+    append(line, sizeof line, at, g_name);
+    append(line, sizeof line, at, ": could not start: ");
+    append(line, sizeof line, at, how);
+    if (const char *why = StartMessages::firstWarning(); *why) {
+        append(line, sizeof line, at, "; Qt said first: ");
+        append(line, sizeof line, at, why);
+    }
+    line[at++] = '\n';
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, at);
 }
 
 void onCrash(int sig, siginfo_t *info, void *)
@@ -93,6 +113,10 @@ void StartFailure::begin(const char *name)
     if (name && *name)
         copyInto(g_name, sizeof g_name, QByteArray(name));
     g_starting = true;
+    // Qt ends a start itself with exit() where its connection to the X server
+    // breaks. The program's own ends finish the watch first.
+    static const bool exitWatched = std::atexit([] { writeLine("Qt ended it"); }) == 0;
+    Q_UNUSED(exitWatched);
     StartMessages::hold(g_name);
     struct sigaction sa = {};
     sa.sa_sigaction = onCrash;
@@ -135,22 +159,14 @@ void StartFailure::finish()
 
 void StartFailure::report(int signalNumber)
 {
-    if (!g_starting.exchange(false))
-        return;
-    char line[640];
+    char how[64];
     std::size_t at = 0;
     const char *abbrev = ::sigabbrev_np(signalNumber);
-    append(line, sizeof line, at, g_name);
-    append(line, sizeof line, at, ": could not start: ");
-    append(line, sizeof line, at, isCrash(signalNumber) ? "it crashed (SIG" : "stuck until SIG");
-    append(line, sizeof line, at, abbrev ? abbrev : "?");
-    append(line, sizeof line, at, isCrash(signalNumber) ? ")" : " ended it");
-    if (const char *why = StartMessages::firstWarning(); *why) {
-        append(line, sizeof line, at, "; Qt said first: ");
-        append(line, sizeof line, at, why);
-    }
-    line[at++] = '\n';
-    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line, at);
+    append(how, sizeof how, at, isCrash(signalNumber) ? "it crashed (SIG" : "stuck until SIG");
+    append(how, sizeof how, at, abbrev ? abbrev : "?");
+    append(how, sizeof how, at, isCrash(signalNumber) ? ")" : " ended it");
+    how[at] = '\0';
+    writeLine(how);
 }
 
 #include "startfailure.moc"

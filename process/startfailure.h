@@ -7,8 +7,8 @@ class QObject;
 // thread and waits for it for ever, or it cannot map a picture's memory and
 // crashes while drawing. Until the first window has been drawn, a signal that
 // ends the program (acted on by the event loop or by its deadline, or a
-// crash) puts one line on standard error: that the program could not start,
-// what ended it and the first warning Qt gave.
+// crash), or Qt ending it with exit(), puts one line on standard error: that
+// the program could not start, what ended it and the first warning Qt gave.
 namespace StartFailure
 {
 // The start is watched from here, under the program's file name, and Qt's

@@ -79,12 +79,21 @@ public:
             while (XPending(m_dpy)) {
                 XEvent ev;
                 XNextEvent(m_dpy, &ev);
-                if (ev.type == MapRequest)
+                if (ev.type == MapRequest) {
+                    m_mapped = ev.xmaprequest.window;
                     return true;
+                }
             }
             ::poll(&p, 1, 50);
         }
         return false;
+    }
+    // Ends the connection of the client whose window last asked to be mapped,
+    // as xkill does.
+    void killClientOfMappedWindow()
+    {
+        XKillClient(m_dpy, m_mapped);
+        XSync(m_dpy, False);
     }
     void grab()
     {
@@ -99,6 +108,7 @@ public:
 
 private:
     Display *m_dpy;
+    Window m_mapped = 0;
 };
 } // namespace
 
@@ -110,6 +120,7 @@ class TestX11Phases : public QObject
 private slots:
     void failureInEachPhase_data();
     void failureInEachPhase();
+    void qtEndingTheStartIsSaid();
 };
 
 void TestX11Phases::failureInEachPhase_data()
@@ -195,6 +206,31 @@ void TestX11Phases::failureInEachPhase()
         QVERIFY2(lines.size() == 1 && line.match(lines.first()).hasMatch(),
                  qPrintable(app.output()));
     }
+    QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 10000);
+    QVERIFY(!hasModeRecord(env));
+}
+
+// Qt ends the program itself, with exit(), when its connection to the X
+// server breaks: here killed, as xkill does, before the window is drawn.
+void TestX11Phases::qtEndingTheStartIsSaid()
+{
+    START_X_SESSION(TestXServer::Kind::Dummy);
+    Client client(server.displayName());
+    QVERIFY(client.isOpen());
+    QVERIFY2(client.redirectMaps(), "another client manages the windows");
+    VoltlabProcess app(env);
+    QVERIFY(app.start());
+    QVERIFY2(client.waitForMapRequest(20000), qPrintable(app.output()));
+    QTRY_COMPARE_WITH_TIMEOUT(probe.mode().crtc, QSize(1024, 768), 10000);
+    client.killClientOfMappedWindow();
+    QVERIFY2(app.waitForExit(15000), "the broken connection did not end it");
+
+    QVERIFY(app.exitedNormally() && app.exitCode() != 0);
+    const QStringList lines = ownLines(app.output());
+    static const QRegularExpression line(
+        QStringLiteral("^voltlab: could not start: Qt ended it; Qt said first: "));
+    QVERIFY2(lines.size() == 1 && line.match(lines.first()).hasMatch(), qPrintable(app.output()));
+    // The guardian, on a connection of its own, puts the mode back.
     QTRY_COMPARE_WITH_TIMEOUT(xrandrQuery(env), before, 10000);
     QVERIFY(!hasModeRecord(env));
 }
