@@ -2,7 +2,7 @@
 #include "app/application.h"
 
 #include "app/lifecycle.h"
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 #include "platform/labstyle.h"
 
 #include <QApplication>

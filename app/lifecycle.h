@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "ahead/aheadjobs.h"
 #include "app/commandline.h"
-#include "platform/aheadjobs.h"
-#include "platform/fontpreload.h"
+#include "fonts/fontpreload.h"
 
 #include <functional>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "app/windowplacement.h"
 #include "bench/benchpainter.h"
 #include "display/displaymode.h"
+#include "fonts/fonts.h"
 #include "platform/calculator.h"
-#include "platform/fonts.h"
 #include "platform/qtdrawing.h"
 #include "screens/screens.h"
 

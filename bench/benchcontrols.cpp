@@ -5,7 +5,7 @@
 #include "bench/needletext.h"
 #include "bench/surfaceview.h"
 #include "bench/switcharea.h"
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 
 #include <QApplication>
 #include <QGroupBox>

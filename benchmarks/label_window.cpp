@@ -24,7 +24,7 @@ QFont programFont(int pixelHeight)
 void installFontSubstitutes() {}
 } // namespace
 #else
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 #endif
 
 int main(int argc, char *argv[])

@@ -7,7 +7,7 @@
 #include "bench/benchpainter.h"
 #include "bench/circuitmodel.h"
 #include "bench/needlesweep.h"
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 #include "platform/tickclock.h"
 #include "standins.h"
 #include "testpictures.h"

@@ -3,7 +3,7 @@
 
 #include "check/answerfield.h"
 #include "check/numericedit.h"
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 #include "platform/layout.h"
 
 #include <QGroupBox>

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The program's own font, built into <target> (platform/embeddedfonts.cpp): the
+# The program's own font, built into <target> (fonts/embeddedfonts.cpp): the
 # four Liberation Sans faces of the build machine's fonts-liberation2, cut down
 # to the characters the program shows and renamed Voltlab Sans by
 # scripts/subset-font, then written out as array initializers
@@ -47,11 +47,11 @@ function(voltlab_embed_fonts target)
         list(APPEND faces ${face})
     endforeach()
     # Listed as sources so that the faces are made before the target is built;
-    # included into it by platform/embeddedfonts.cpp.
+    # included into it by fonts/embeddedfonts.cpp.
     target_sources(${target} PRIVATE ${faces})
-    set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/fonts/embeddedfonts.cpp APPEND
                  PROPERTY OBJECT_DEPENDS ${faces})
-    set_property(SOURCE ${PROJECT_SOURCE_DIR}/platform/embeddedfonts.cpp APPEND
+    set_property(SOURCE ${PROJECT_SOURCE_DIR}/fonts/embeddedfonts.cpp APPEND
                  PROPERTY COMPILE_DEFINITIONS VOLTLAB_EMBED_FONTS)
     target_include_directories(${target} PRIVATE ${dir})
     include(GNUInstallDirs)

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/x11displaymode.h"
 
+#include "ahead/aheadjobs.h"
 #include "display/displayguardian.h"
 #include "display/plan.h"
 #include "display/x11record.h"
 #include "display/x11screen.h"
-#include "platform/aheadjobs.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "screens/screens.h"
 
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 #include "platform/layout.h"
 #include "screens/pictureview.h"
 

@@ -11,7 +11,7 @@ import sys
 import tempfile
 import unittest
 
-FOLDERS = ("app", "bench", "check", "screens", "platform", "display")
+FOLDERS = ("app", "bench", "check", "screens", "platform", "fonts", "ahead", "display", "process")
 CATALOGUE = os.path.join("translations", "voltlab_ru.ts")
 # As platform/CMakeLists.txt has lupdate write it, but keeping what is gone
 # from the sources, so that an entry left over shows.

@@ -3,7 +3,7 @@
 #include "windowfixture.h"
 
 #include "bench/surfaceview.h"
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 #include "screens/pictureview.h"
 #include "screens/screens.h"
 

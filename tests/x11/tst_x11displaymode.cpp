@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The XRandR display-mode layer against Xorg's dummy driver, checked through a
 // connection of the test's own and the xrandr tool.
+#include "ahead/aheadjobs.h"
 #include "display/displayguardian.h"
 #include "display/x11displaymode.h"
-#include "platform/aheadjobs.h"
 #include "xsession.h"
 
 #include <QRegularExpression>

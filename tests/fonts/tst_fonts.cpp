@@ -3,8 +3,8 @@
 // the same whatever fonts fontconfig offers (each such case runs this program
 // again under a fonts.conf of its own), pixel for pixel as the whole
 // Liberation Sans draws them, and with a fallback for what the copy lacks.
-#include "platform/embeddedfonts.h"
-#include "platform/fonts.h"
+#include "fonts/embeddedfonts.h"
+#include "fonts/fonts.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The font configuration read ahead is the one FcInit makes, in everything a
 // font is chosen and drawn by; where FcInit would fall back on one of its own,
 // FcInit is left to.
-#include "platform/fontpreload.h"
+#include "fonts/fontpreload.h"
 
 #include <QTemporaryDir>
 #include <QTest>

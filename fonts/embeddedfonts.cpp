@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/embeddedfonts.h"
+#include "fonts/embeddedfonts.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Work done ahead: in order on a thread of its own, and never waited for
 // behind a job the one waiting does not need.
-#include "platform/aheadjobs.h"
+#include "ahead/aheadjobs.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fontpreload.h"
+#include "fonts/fontpreload.h"
 
 #include <fontconfig/fontconfig.h>
 

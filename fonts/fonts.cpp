@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/fonts.h"
+#include "fonts/fonts.h"
 
-#include "platform/embeddedfonts.h"
+#include "fonts/embeddedfonts.h"
 
 #include <QFontDatabase>
 #include <QList>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/aheadjobs.h"
+#include "ahead/aheadjobs.h"
 
 #include <algorithm>
 
