@@ -25,14 +25,14 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &text)
 }
 } // namespace
 
-class TestStartupGuard : public QObject
+class TestStartMessages : public QObject
 {
     Q_OBJECT
 private slots:
     void messagesFromManyThreadsEachPassedOnOnce();
 };
 
-void TestStartupGuard::messagesFromManyThreadsEachPassedOnOnce()
+void TestStartMessages::messagesFromManyThreadsEachPassedOnOnce()
 {
     constexpr int kThreads = 8;
     constexpr int kEach = 4000;
@@ -71,5 +71,5 @@ void TestStartupGuard::messagesFromManyThreadsEachPassedOnOnce()
     }
 }
 
-QTEST_GUILESS_MAIN(TestStartupGuard)
-#include "tst_startupguard.moc"
+QTEST_GUILESS_MAIN(TestStartMessages)
+#include "tst_startmessages.moc"
