@@ -18,12 +18,14 @@ void putBack(const std::string &held)
 }
 } // namespace
 
-void ExitGuardian::startForDisplay()
+void DisplayGuardian::start()
 {
-    start(putBack);
+    ExitGuardian::start(putBack);
 }
 
-void ExitGuardian::hold(const std::string &displayName, bool claimed, const DisplayRecord &record)
+void DisplayGuardian::hold(const std::string &displayName, bool claimed,
+                           const DisplayRecord &record)
 {
-    hold(std::string(claimed ? "1 " : "0 ") + displayName + "\n" + record.serialize());
+    ExitGuardian::hold(std::string(claimed ? "1 " : "0 ") + displayName + "\n" +
+                       record.serialize());
 }

@@ -8,12 +8,12 @@
 
 // The guardian's work on the display: what it holds is the record of a
 // change, and it puts that back on a connection of its own.
-namespace ExitGuardian
+namespace DisplayGuardian
 {
 // Forks the guardian for the display. Before any thread exists.
-void startForDisplay();
+void start();
 // The mode of that display is changed as `record` says. The guardian keeps
 // its own copy: the one on the root window is anyone's to rewrite.
 // `claimed`: the program holds its selection there.
 void hold(const std::string &displayName, bool claimed, const DisplayRecord &record);
-} // namespace ExitGuardian
+} // namespace DisplayGuardian

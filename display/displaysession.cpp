@@ -110,7 +110,7 @@ void DisplaySession::startGuardian(const QByteArray &platform)
     // Only on X is there a mode to guard; a platform list without xcb never
     // ends there, so it needs no second process.
     if (mayEndOnX(platform))
-        ExitGuardian::startForDisplay();
+        DisplayGuardian::start();
 }
 
 DisplaySession::DisplaySession(const QByteArray &platform, const QByteArray &displayName)

@@ -140,7 +140,7 @@ void X11DisplayMode::change(std::uint16_t width, std::uint16_t height)
         // With the guardian and on the server before the change, so that no
         // ending loses it; the guardian first, so that no ending (one inside
         // the write, out of memory) leaves a record nobody takes away.
-        ExitGuardian::hold(DisplayString(m_dpy), m_claimed, record);
+        DisplayGuardian::hold(DisplayString(m_dpy), m_claimed, record);
         x11WriteRecord(m_dpy, record);
         if (x11ApplyScreen(m_dpy, t, *now, *target)) {
             m_record = std::move(record);

@@ -256,7 +256,7 @@ void TestX11DisplayMode::runningOutInTheChangeLeavesNothing()
                 ::signal(sig, SIG_DFL);
             if (const int null = ::open("/dev/null", O_WRONLY); null >= 0)
                 ::dup2(null, STDERR_FILENO);
-            ExitGuardian::startForDisplay();
+            DisplayGuardian::start();
             auto display = X11DisplayMode::open(name.constData());
             if (!display)
                 ::_exit(2);
