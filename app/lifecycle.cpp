@@ -109,7 +109,12 @@ int Lifecycle::showWindow(const std::function<void(TForm1 &)> &beforeShow)
     QWidget &window = m_host ? static_cast<QWidget &>(*m_host) : *m_form;
     window.show();
     m_session->announceWindow(window.winId());
-    return m_app->exec();
+    const int status = m_app->exec();
+    // The loop ended with no window drawn and no signal: Qt ended the start
+    // itself (newer Qt quits the loop where its X connection breaks).
+    if (!TerminationSignals::caught())
+        StartFailure::reportQtEnded();
+    return status;
 }
 
 int Lifecycle::end(int loopStatus)

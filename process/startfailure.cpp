@@ -115,7 +115,7 @@ void StartFailure::begin(const char *name)
     g_starting = true;
     // Qt ends a start itself with exit() where its connection to the X server
     // breaks. The program's own ends finish the watch first.
-    static const bool exitWatched = std::atexit([] { writeLine("Qt ended it"); }) == 0;
+    static const bool exitWatched = std::atexit(&StartFailure::reportQtEnded) == 0;
     Q_UNUSED(exitWatched);
     StartMessages::hold(g_name);
     struct sigaction sa = {};
@@ -167,6 +167,11 @@ void StartFailure::report(int signalNumber)
     append(how, sizeof how, at, isCrash(signalNumber) ? ")" : " ended it");
     how[at] = '\0';
     writeLine(how);
+}
+
+void StartFailure::reportQtEnded()
+{
+    writeLine("Qt ended it");
 }
 
 #include "startfailure.moc"

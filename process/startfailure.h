@@ -25,4 +25,7 @@ void finish();
 // Writes the line for an end by `signalNumber` if the start is under way.
 // Async-signal-safe.
 void report(int signalNumber);
+// Writes the line for a start that Qt ended itself (its X connection broken:
+// Qt 6.4 calls exit(), which is caught here as well) if it is under way.
+void reportQtEnded();
 } // namespace StartFailure
