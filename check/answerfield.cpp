@@ -9,29 +9,31 @@
 AnswerField::AnswerField(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(kMaxLength);
-    connect(this, &QLineEdit::textChanged, this, [this] {
-        if (m_namedEmpty != (spokenName() != accessibleName()))
-            tellNameChanged();
-    });
+    connect(this, &QLineEdit::textChanged, this, &AnswerField::tellNameIfChanged);
 }
 
 void AnswerField::setLabelledOnScreen(bool labelled)
 {
     m_labelled = labelled;
-    m_namedEmpty = spokenName() != accessibleName();
+    m_namedEmpty = namedEmpty();
 }
 
 QString AnswerField::spokenName() const
 {
     // Orca's own word for a blank line.
-    if (m_labelled && text().isEmpty() && !hasFocus())
-        return tr("пусто");
-    return accessibleName();
+    return namedEmpty() ? tr("пусто") : accessibleName();
 }
 
-void AnswerField::tellNameChanged()
+bool AnswerField::namedEmpty() const
 {
-    m_namedEmpty = spokenName() != accessibleName();
+    return m_labelled && text().isEmpty() && !hasFocus();
+}
+
+void AnswerField::tellNameIfChanged()
+{
+    if (m_namedEmpty == namedEmpty())
+        return;
+    m_namedEmpty = !m_namedEmpty;
     QAccessibleEvent changed(this, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
@@ -54,8 +56,7 @@ QRect AnswerField::characterRect(int offset) const
 void AnswerField::focusInEvent(QFocusEvent *e)
 {
     // The whole name, told before the focus, which a reader then speaks with it.
-    if (m_namedEmpty)
-        tellNameChanged();
+    tellNameIfChanged();
     const Qt::FocusReason reason = e->reason();
     if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
         reason != Qt::ShortcutFocusReason) {
@@ -80,10 +81,5 @@ void AnswerField::focusOutEvent(QFocusEvent *e)
     // Named empty again once the focus has moved on: a reader speaks a new
     // name of the object it is on.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!hasFocus() && m_namedEmpty != (spokenName() != accessibleName()))
-                tellNameChanged();
-        },
-        Qt::QueuedConnection);
+        this, [this] { tellNameIfChanged(); }, Qt::QueuedConnection);
 }

@@ -35,7 +35,9 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
 
 private:
-    void tellNameChanged();
+    bool namedEmpty() const;
+    // Tells a screen reader the name, where it is not the one last told.
+    void tellNameIfChanged();
 
     bool m_labelled = false;
     bool m_namedEmpty = false;

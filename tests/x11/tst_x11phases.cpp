@@ -159,13 +159,7 @@ void TestX11Phases::failureInEachPhase()
     if (phase == Phase::QtStarted)
         QVERIFY2(client.redirectMaps(), "another client manages the windows");
 
-    // Under AddressSanitizer a crash would end in its report and exit(1);
-    // here it must end the process the way a crash does.
-    QProcessEnvironment runEnv = env;
-    const QString asan = runEnv.value(QStringLiteral("ASAN_OPTIONS"));
-    runEnv.insert(QStringLiteral("ASAN_OPTIONS"),
-                  asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("handle_segv=0"));
-    VoltlabProcess app(runEnv);
+    VoltlabProcess app(crashingAsCrashes(env));
     QVERIFY(app.start());
     const QSize changed(1024, 768);
     switch (phase) {

@@ -330,13 +330,7 @@ void TestX11Setups::uncaughtEndingsGiveTheModeBack()
     QFETCH(int, signalNumber);
     START_X_SESSION(TestXServer::Kind::Dummy);
 
-    // Under AddressSanitizer a crash would end in its report and exit(1);
-    // here it must end the process the way a crash does.
-    QProcessEnvironment crashEnv = env;
-    const QString asan = crashEnv.value(QStringLiteral("ASAN_OPTIONS"));
-    crashEnv.insert(QStringLiteral("ASAN_OPTIONS"),
-                    asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("handle_segv=0"));
-    VoltlabProcess app(crashEnv);
+    VoltlabProcess app(crashingAsCrashes(env));
     VERIFY_DONE(app.open());
     QCOMPARE(probe.mode().crtc, QSize(1024, 768));
     VERIFY_DONE(app.endBy(signalNumber));

@@ -184,6 +184,14 @@ QString describeOutputs(const QMap<QString, QRect> &outputs)
     return parts.join(QStringLiteral(", "));
 }
 
+QProcessEnvironment crashingAsCrashes(QProcessEnvironment env)
+{
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("handle_segv=0"));
+    return env;
+}
+
 bool hasModeRecord(const QProcessEnvironment &env)
 {
     QByteArray out;

@@ -62,6 +62,9 @@ bool outputsTile(const QMap<QString, QRect> &outputs, QSize screen);
 QString describeOutputs(const QMap<QString, QRect> &outputs);
 // Whether the root window holds the program's record of a changed mode.
 bool hasModeRecord(const QProcessEnvironment &env);
+// `env` for a program whose crash must end it the way a crash does: under
+// AddressSanitizer it would end in its report and exit(1).
+QProcessEnvironment crashingAsCrashes(QProcessEnvironment env);
 
 // "current W x H" of xrandr's own listing, a second opinion on the screen size.
 QSize xrandrCurrentSize(const QProcessEnvironment &env);
